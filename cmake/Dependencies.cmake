@@ -1,0 +1,18 @@
+# Everything comes from Debian's packages (tools/setup-debian.sh installs them); nothing is
+# downloaded at build time.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+
+if(TARNEL_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+
+if(TARNEL_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,70 @@
+# The product: one shared-code library (JUCE compiled once) that the VST3, the Standalone app,
+# the tests, the benchmarks and the tools all link.
+
+juce_add_plugin(Tarnel
+    PRODUCT_NAME "Tarnel"
+    COMPANY_NAME "KELVOR"
+    COMPANY_WEBSITE ""
+    COMPANY_EMAIL ""
+    PLUGIN_MANUFACTURER_CODE Klvr
+    PLUGIN_CODE Tanl
+    VERSION 1.3.4
+    FORMATS VST3 Standalone
+    VST3_CATEGORIES Instrument Tools
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT TRUE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    NEEDS_CURL TRUE
+    NEEDS_WEB_BROWSER FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(Tarnel PRIVATE
+    plugin/DozuveRedavEditor.cpp
+    plugin/DozuveRedavProcessor.cpp
+    plugin/NoteHoldEngine.cpp)
+
+target_include_directories(Tarnel PUBLIC
+    "${PROJECT_SOURCE_DIR}/plugin"
+    "${PROJECT_SOURCE_DIR}/kit")
+
+target_compile_definitions(Tarnel PUBLIC
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_USE_LAME_AUDIO_FORMAT=0
+    JUCE_USE_WINDOWS_MEDIA_FORMAT=0
+    JUCE_JACK=0
+    # The tests and tools load the built bundle through JUCE's own VST3 hosting; carrying it in
+    # the shared code keeps JUCE compiled once. The plug-in itself never calls it.
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_PLUGINHOST_LV2=0)
+
+target_link_libraries(Tarnel
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_recommended_warning_flags
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+# Tests, benchmarks and tools compile against the shared code with its exact JUCE settings
+# without compiling JUCE's module sources a second time.
+add_library(tarnel_shared INTERFACE)
+target_link_libraries(tarnel_shared INTERFACE Tarnel)
+target_include_directories(tarnel_shared INTERFACE
+    $<TARGET_PROPERTY:Tarnel,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tarnel_shared INTERFACE
+    $<TARGET_PROPERTY:Tarnel,COMPILE_DEFINITIONS>)
+
+# The bundle folder (Tarnel.vst3) as JUCE lays it out; the tests and tools load it from there.
+get_target_property(TARNEL_VST3_BUNDLE Tarnel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+
+# `cmake --install` puts the bundle into the user's VST3 folder.
+install(DIRECTORY "${TARNEL_VST3_BUNDLE}" DESTINATION "$ENV{HOME}/.vst3" USE_SOURCE_PERMISSIONS)

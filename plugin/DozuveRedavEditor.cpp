@@ -1,0 +1,336 @@
+#include "DozuveRedavEditor.h"
+
+#include "DozuveRedavProcessor.h"
+#include "ProductInfo.h"
+
+namespace
+{
+namespace Colours
+{
+const juce::Colour background { 0xff181926 };
+const juce::Colour panel { 0xff1e2030 };
+const juce::Colour buttonFill { 0xff24273a };
+const juce::Colour buttonHover { 0xff30364a };
+const juce::Colour accent { 0xff8bd5ca };
+const juce::Colour separator { 0xb8494d64 };
+const juce::Colour text { 0xffcad3f5 };
+const juce::Colour secondaryText { 0xffa5adcb };
+const juce::Colour updateLink { 0xfff5bde6 };
+const juce::Colour helpButtonFill { 0xa324273a };
+} // namespace Colours
+
+constexpr float cornerRadius = 6.0f;
+constexpr juce::uint8 dimOutlineAlpha = 133;   // 0.52 of full
+constexpr juce::uint8 brightOutlineAlpha = 194; // 0.76 of full
+constexpr juce::uint8 hoverOutlineAlpha = 209;  // 0.82 of full
+
+// Layout, in logical pixels.
+constexpr int marginX = 34;
+constexpr int marginY = 28;
+constexpr int headerHeight = 26;
+constexpr int brandWidth = 104;
+constexpr int helpButtonSize = 26;
+constexpr int headerGap = 8;
+constexpr int footerHeight = 76;
+constexpr int footerGap = 10;
+constexpr int footerTopInset = 14;
+constexpr int footerBottomInset = 10;
+constexpr int buttonColumnWidth = 100;
+constexpr int columnGap = 18;
+constexpr int textColumnGap = 10;
+constexpr int textColumnWidth = 164;
+constexpr int footerLabelHeight = 18;
+constexpr int titleRowHeight = 36;
+constexpr int descriptionGap = 4;
+constexpr int descriptionHeight = 58;
+constexpr int linkGap = 4;
+constexpr int linkHeight = 20;
+constexpr int scaleControlSliceWidth = 78;
+constexpr int scaleControlHeight = 24;
+constexpr int titleGap = 8;
+
+void configureLabel (juce::Label& label, const juce::String& text, float height, bool bold, juce::Colour colour)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setFont (juce::Font (height, bold ? juce::Font::bold : juce::Font::plain));
+    label.setColour (juce::Label::textColourId, colour);
+}
+
+void configureMainButton (juce::TextButton& button, juce::LookAndFeel& lookAndFeel)
+{
+    button.setLookAndFeel (&lookAndFeel);
+    button.setColour (juce::TextButton::buttonColourId, Colours::buttonFill);
+    button.setColour (juce::TextButton::buttonOnColourId, Colours::accent);
+    button.setColour (juce::TextButton::textColourOnId, Colours::accent);
+    button.setColour (juce::TextButton::textColourOffId, Colours::accent);
+    button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+juce::Rectangle<float> insetBounds (const juce::Component& c)
+{
+    return { 0.5f, 0.5f, (float) juce::jmax (0, c.getWidth() - 1), (float) juce::jmax (0, c.getHeight() - 1) };
+}
+} // namespace
+
+//==============================================================================
+DozuveRedavEditor::DozuveRedavEditor (DozuveRedavProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p)
+{
+    configureControls();
+
+    helpButton.onClick = [] {};
+    rearmButton.onClick = [this] { processor.rearmRequested.store (true); };
+
+    if (processor.parameters.getParameter (ProductInfo::enabledParameterId) != nullptr)
+        enabledAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+            processor.parameters, ProductInfo::enabledParameterId, enabledButton);
+
+    contentWrapper.setEditor (this);
+    addAndMakeVisible (contentWrapper);
+
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (auto* child = getChildComponent (i); child != &contentWrapper)
+            contentWrapper.addAndMakeVisible (child);
+
+    setResizable (false, false);
+    setSize (logicalWidth, logicalHeight);
+}
+
+DozuveRedavEditor::~DozuveRedavEditor()
+{
+    helpButton.setLookAndFeel (nullptr);
+    rearmButton.setLookAndFeel (nullptr);
+    enabledButton.setLookAndFeel (nullptr);
+}
+
+void DozuveRedavEditor::configureControls()
+{
+    configureLabel (brandLabel, "KELVOR", 22.0f, true, Colours::accent.withAlpha ((juce::uint8) 0xd1));
+    configureLabel (titleLabel, ProductInfo::productName, 28.0f, true, Colours::text);
+    configureLabel (descriptionLabel,
+                    "Hold notes across the loop point.\n"
+                    "Draw notes to the end of a looping clip.\n"
+                    "Tarnel keeps matching notes alive as the loop restarts.",
+                    13.0f, false, Colours::secondaryText);
+    configureLabel (missedNoteLabel, "Preset change missed a note?", 12.0f, true, Colours::text);
+    configureLabel (rearmHintLabel, "Use Re-arm Notes on the next loop.", 11.0f, false, Colours::secondaryText);
+
+    helpButton.setButtonText ("?");
+    helpButton.setLookAndFeel (&helpButtonLookAndFeel);
+    helpButton.setColour (juce::TextButton::buttonColourId, Colours::helpButtonFill);
+    helpButton.setColour (juce::TextButton::textColourOffId, Colours::text);
+    helpButton.setTooltip ("Open Tarnel help and privacy settings");
+    helpButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    updateLink.setButtonText ("Update available - download Tarnel");
+    updateLink.setColour (juce::HyperlinkButton::textColourId, Colours::updateLink);
+    updateLink.setFont (juce::Font (13.0f, juce::Font::bold | juce::Font::underlined), false,
+                        juce::Justification::centredLeft);
+    updateLink.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    enabledButton.setButtonText ("Enabled");
+    configureMainButton (enabledButton, enabledButtonLookAndFeel);
+    enabledButton.setClickingTogglesState (true);
+
+    rearmButton.setButtonText ("Re-arm Notes");
+    configureMainButton (rearmButton, enabledButtonLookAndFeel);
+    rearmButton.setTooltip ("Release Tarnel's held notes so the next loop starts them again.");
+
+    for (auto* c : std::initializer_list<juce::Component*> { &brandLabel, &titleLabel, &helpButton, &descriptionLabel,
+                                                             &updateLink, &enabledButton, &missedNoteLabel,
+                                                             &rearmHintLabel, &rearmButton })
+        addAndMakeVisible (c);
+
+    // Shown only once a newer version is known.
+    updateLink.setVisible (false);
+}
+
+void DozuveRedavEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (Colours::background);
+}
+
+void DozuveRedavEditor::resized()
+{
+    const auto scale = (float) getWidth() / (float) logicalWidth;
+    contentWrapper.setTransform (juce::AffineTransform::scale (scale));
+    contentWrapper.setBounds (0, 0, logicalWidth, logicalHeight);
+    layOut();
+}
+
+void DozuveRedavEditor::layOut()
+{
+    auto area = contentWrapper.getLocalBounds().reduced (marginX, marginY);
+
+    auto header = area.removeFromTop (headerHeight);
+    brandLabel.setBounds (header.removeFromLeft (brandWidth));
+    helpButton.setBounds (header.removeFromRight (helpButtonSize));
+    area.removeFromTop (headerGap);
+
+    auto footer = area.removeFromBottom (footerHeight);
+    area.removeFromBottom (footerGap);
+
+    auto row = footer;
+    row.removeFromTop (footerTopInset);
+    row.removeFromBottom (footerBottomInset);
+    enabledButton.setBounds (row.removeFromLeft (buttonColumnWidth).withSizeKeepingCentre (96, 38));
+    row.removeFromLeft (columnGap);
+    rearmButton.setBounds (row.removeFromRight (buttonColumnWidth).withSizeKeepingCentre (100, 42));
+    row.removeFromRight (textColumnGap);
+    auto textColumn = row.removeFromLeft (textColumnWidth);
+    textColumn = textColumn.withSizeKeepingCentre (textColumn.getWidth(), 2 * footerLabelHeight);
+    missedNoteLabel.setBounds (textColumn.removeFromTop (footerLabelHeight));
+    rearmHintLabel.setBounds (textColumn.removeFromTop (footerLabelHeight));
+
+    const auto linkShown = updateLink.isVisible();
+    const auto blockHeight = titleRowHeight + descriptionGap + descriptionHeight + (linkShown ? linkGap + linkHeight : 0);
+    auto middle = area;
+    middle.removeFromTop (juce::jmax (0, (middle.getHeight() - blockHeight) / 2));
+
+    auto titleRow = middle.removeFromTop (titleRowHeight);
+    titleRow.removeFromRight (scaleControlSliceWidth); // the UI-size control's slice
+    titleRow.removeFromRight (titleGap);
+    titleLabel.setBounds (titleRow);
+    middle.removeFromTop (descriptionGap);
+    descriptionLabel.setBounds (middle.removeFromTop (descriptionHeight));
+    middle.removeFromTop (linkGap);
+    updateLink.setBounds (linkShown ? middle.removeFromTop (linkHeight) : juce::Rectangle<int>());
+}
+
+//==============================================================================
+void DozuveRedavEditor::ContentWrapper::paint (juce::Graphics& g)
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    g.fillAll (Colours::background);
+
+    const auto panel = juce::Rectangle<float> (12.0f, 12.0f, (float) (w - 24), (float) (h - 24));
+    g.setColour (Colours::panel);
+    g.fillRoundedRectangle (panel, cornerRadius);
+    g.setColour (Colours::accent.withAlpha ((juce::uint8) 0x6b));
+    g.drawRoundedRectangle (panel, cornerRadius, 1.0f);
+
+    const auto footerTop = h - marginY - footerHeight;
+    g.setColour (Colours::separator);
+
+    if (w - 2 * marginX > 0)
+        g.fillRect (marginX, footerTop, w - 2 * marginX, 1);
+
+    const auto dividerTop = footerTop + 16;
+    const auto dividerBottom = h - marginY - footerBottomInset;
+
+    if (dividerBottom - dividerTop > 0)
+        g.fillRect (143, dividerTop, 1, dividerBottom - dividerTop);
+}
+
+void DozuveRedavEditor::ContentWrapper::resized()
+{
+    if (editor != nullptr)
+        editor->layOut();
+}
+
+//==============================================================================
+void DozuveRedavEditor::EnabledButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+                                                                       const juce::Colour&, bool isHighlighted,
+                                                                       bool isDown)
+{
+    const auto bounds = insetBounds (button);
+
+    auto fill = button.findColour (juce::TextButton::buttonColourId);
+
+    if (isDown)
+        fill = Colours::buttonHover.brighter (0.04f);
+    else if (isHighlighted)
+        fill = Colours::buttonHover;
+
+    if (! button.isEnabled())
+        fill = fill.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (fill.getAlpha() * 0.5f)));
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (bounds, cornerRadius);
+
+    const auto on = button.getToggleState();
+    const auto onColour = button.findColour (juce::TextButton::buttonOnColourId);
+    const auto offColour = button.findColour (juce::TextButton::textColourOffId);
+
+    if (on)
+    {
+        g.setColour (onColour.withAlpha (brightOutlineAlpha));
+        g.drawRoundedRectangle (bounds, cornerRadius, 1.2f);
+    }
+    else
+    {
+        g.setColour (offColour.withAlpha (dimOutlineAlpha));
+        g.drawRoundedRectangle (bounds, cornerRadius, 1.0f);
+    }
+
+    if (button.getClickingTogglesState())
+    {
+        const auto indicator = juce::Rectangle<float> (14.0f, (float) (button.getHeight() / 2 - 4), 8.0f, 8.0f);
+
+        if (on)
+        {
+            g.setColour (onColour.withAlpha (1.0f));
+            g.fillEllipse (indicator);
+        }
+        else
+        {
+            g.setColour (offColour.withAlpha (dimOutlineAlpha));
+            g.drawEllipse (indicator, 1.0f);
+        }
+    }
+}
+
+void DozuveRedavEditor::EnabledButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
+                                                                 bool)
+{
+    auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                             : juce::TextButton::textColourOffId);
+
+    if (! button.isEnabled())
+        colour = colour.withMultipliedAlpha (0.5f);
+
+    auto x = 12;
+    auto width = juce::jmax (0, button.getWidth() - 24);
+
+    if (button.getClickingTogglesState())
+    {
+        const auto shift = juce::jmin (14, width);
+        x += 14;
+        width -= shift;
+    }
+
+    g.setColour (colour);
+    g.setFont (juce::Font (15.0f, juce::Font::bold));
+    g.drawFittedText (button.getButtonText(), x, 0, width, button.getHeight(), juce::Justification::centred, 1);
+}
+
+void DozuveRedavEditor::HelpButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+                                                                    const juce::Colour& backgroundColour,
+                                                                    bool isHighlighted, bool isDown)
+{
+    auto fill = backgroundColour;
+
+    if (isHighlighted || isDown)
+        fill = fill.interpolatedWith (Colours::accent, 0.14f);
+
+    if (isDown)
+        fill = fill.interpolatedWith (Colours::accent, 0.24f);
+
+    const auto bounds = insetBounds (button);
+    g.setColour (fill.withAlpha ((juce::uint8) 0xb8));
+    g.fillRoundedRectangle (bounds, cornerRadius);
+
+    g.setColour (Colours::accent.withAlpha (isHighlighted ? hoverOutlineAlpha : dimOutlineAlpha));
+    g.drawRoundedRectangle (bounds, cornerRadius, 1.1f);
+}
+
+void DozuveRedavEditor::HelpButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setColour (button.findColour (juce::TextButton::textColourOffId));
+    g.setFont (juce::Font (15.0f, juce::Font::bold));
+    g.drawFittedText (button.getButtonText(), 2, 0, button.getWidth() - 4, button.getHeight(),
+                      juce::Justification::centred, 1);
+}

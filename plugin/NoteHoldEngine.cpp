@@ -1,0 +1,278 @@
+#include "NoteHoldEngine.h"
+
+#include <climits>
+
+namespace
+{
+constexpr uint8_t noteOffStatus = 0x80;
+constexpr uint8_t noteOnStatus = 0x90;
+constexpr uint8_t controllerStatus = 0xb0;
+constexpr uint8_t allSoundOff = 120;
+constexpr uint8_t allNotesOff = 123;
+
+// Bytes per event in a MidiBuffer: position, size and a short message, with room to spare.
+constexpr size_t reservedBytesPerEvent = 12;
+
+// Events a block may carry before the output buffers must grow: every key released at once,
+// plus input events at a generous density.
+constexpr int minimumReservedEvents = NoteHoldEngine::numKeys + 4096;
+} // namespace
+
+NoteHoldEngine::NoteHoldEngine()
+{
+    prepare (0.0, 0);
+}
+
+void NoteHoldEngine::prepare (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    clearTables();
+
+    const auto events = (size_t) juce::jmax (minimumReservedEvents, NoteHoldEngine::numKeys + 4 * maximumBlockSize);
+    out.ensureSize (events * reservedBytesPerEvent);
+    spare.ensureSize (events * reservedBytesPerEvent);
+    out.clear();
+    spare.clear();
+    reservedStorage = { out.data.begin(), spare.data.begin() };
+}
+
+int NoteHoldEngine::getHoldSamples() const noexcept
+{
+    return sampleRate > 0.0 ? juce::roundToInt (sampleRate * holdSeconds) : 0;
+}
+
+bool NoteHoldEngine::isSounding (int channel, int note) const noexcept
+{
+    return notes[(size_t) ((channel - 1) * numNotes + note)].sounding;
+}
+
+bool NoteHoldEngine::isPending (int channel, int note) const noexcept
+{
+    return pendingOffs[(size_t) ((channel - 1) * numNotes + note)].pending;
+}
+
+//==============================================================================
+void NoteHoldEngine::process (juce::MidiBuffer& midi, int numSamples, bool rearm) noexcept
+{
+    out.clear();
+
+    if (rearm)
+        releaseAll (out, 0);
+
+    const auto lastPosition = juce::jmax (0, numSamples - 1);
+
+    for (const auto event : midi)
+    {
+        const auto position = juce::jlimit (0, lastPosition, event.samplePosition);
+        emitDueNoteOffs (out, position);
+
+        const auto* bytes = event.data;
+        const auto kind = (uint8_t) (bytes[0] & 0xf0);
+        const auto channelIndex = bytes[0] & 0x0f;
+
+        // A note message too short to hold a velocity, or with a note number outside 0-127, is
+        // not a note this engine can track: it passes like any other message.
+        const auto isNote = (kind == noteOnStatus || kind == noteOffStatus) && event.numBytes >= 3 && bytes[1] < numNotes;
+
+        if (isNote)
+        {
+            const auto key = channelIndex * numNotes + bytes[1];
+
+            if (kind == noteOnStatus && bytes[2] != 0)
+                handleNoteOn (key, event, position, out);
+            else
+                handleNoteOff (key, bytes[2], position);
+
+            continue;
+        }
+
+        if (kind == controllerStatus && event.numBytes >= 2 && (bytes[1] == allSoundOff || bytes[1] == allNotesOff))
+            releaseAll (out, position);
+
+        out.addEvent (bytes, event.numBytes, position);
+    }
+
+    emitDueNoteOffs (out, numSamples);
+    shiftDueTimes (numSamples);
+    handOver (midi);
+}
+
+void NoteHoldEngine::passThroughReleasingAll (juce::MidiBuffer& midi) noexcept
+{
+    // With nothing sounding the output is the input, event for event.
+    if (numSounding == 0)
+        return;
+
+    out.clear();
+    releaseAll (out, 0);
+
+    for (const auto event : midi)
+        out.addEvent (event.data, event.numBytes, event.samplePosition);
+
+    handOver (midi);
+}
+
+void NoteHoldEngine::clearTables() noexcept
+{
+    // Keys that are not sounding hold nothing, so only the sounding ones need clearing.
+    forEachKey (soundingBits, [this] (int key) {
+        notes[(size_t) key] = {};
+        pendingOffs[(size_t) key] = {};
+    });
+
+    soundingBits = {};
+    pendingBits = {};
+    numSounding = 0;
+    numPending = 0;
+    earliestDue = 0;
+}
+
+//==============================================================================
+void NoteHoldEngine::handleNoteOn (int key, const juce::MidiMessageMetadata& event, int position,
+                                   juce::MidiBuffer& output) noexcept
+{
+    auto& slot = notes[(size_t) key];
+    ++slot.heldCount;
+
+    if (pendingOffs[(size_t) key].pending)
+    {
+        // The loop restart: the instrument keeps the note it is already playing.
+        clearPending (key);
+        return;
+    }
+
+    if (slot.sounding)
+        return;
+
+    setSounding (key);
+    output.addEvent (event.data, event.numBytes, position);
+}
+
+void NoteHoldEngine::handleNoteOff (int key, uint8_t velocity, int position) noexcept
+{
+    auto& slot = notes[(size_t) key];
+
+    if (slot.heldCount > 0 && --slot.heldCount > 0)
+        return;
+
+    if (slot.sounding)
+        setPending (key, position + getHoldSamples(), velocity);
+}
+
+void NoteHoldEngine::releaseAll (juce::MidiBuffer& output, int position) noexcept
+{
+    forEachKey (soundingBits, [&output, position] (int key) { addNoteOff (output, key, 0, position); });
+    clearTables();
+}
+
+void NoteHoldEngine::emitDueNoteOffs (juce::MidiBuffer& output, int limit) noexcept
+{
+    if (numPending == 0 || earliestDue >= limit)
+        return;
+
+    auto nextDue = INT_MAX;
+
+    forEachKey (pendingBits, [&] (int key) {
+        const auto& pendingOff = pendingOffs[(size_t) key];
+
+        if (pendingOff.dueSample < limit)
+        {
+            addNoteOff (output, key, pendingOff.velocity, juce::jmax (pendingOff.dueSample, 0));
+            silence (key);
+        }
+        else
+        {
+            nextDue = juce::jmin (nextDue, pendingOff.dueSample);
+        }
+    });
+
+    earliestDue = nextDue;
+}
+
+void NoteHoldEngine::shiftDueTimes (int numSamples) noexcept
+{
+    if (numPending == 0 || numSamples == 0)
+        return;
+
+    forEachKey (pendingBits, [this, numSamples] (int key) { pendingOffs[(size_t) key].dueSample -= numSamples; });
+    earliestDue -= numSamples;
+}
+
+//==============================================================================
+void NoteHoldEngine::setSounding (int key) noexcept
+{
+    notes[(size_t) key].sounding = true;
+    soundingBits[(size_t) key / 64] |= uint64_t { 1 } << (key % 64);
+    ++numSounding;
+}
+
+void NoteHoldEngine::setPending (int key, int dueSample, uint8_t velocity) noexcept
+{
+    auto& pendingOff = pendingOffs[(size_t) key];
+
+    if (! pendingOff.pending)
+    {
+        pendingOff.pending = true;
+        pendingBits[(size_t) key / 64] |= uint64_t { 1 } << (key % 64);
+        earliestDue = ++numPending == 1 ? dueSample : juce::jmin (earliestDue, dueSample);
+    }
+    else
+    {
+        earliestDue = juce::jmin (earliestDue, dueSample);
+    }
+
+    pendingOff.dueSample = dueSample;
+    pendingOff.velocity = velocity;
+}
+
+void NoteHoldEngine::clearPending (int key) noexcept
+{
+    pendingOffs[(size_t) key] = {};
+    pendingBits[(size_t) key / 64] &= ~(uint64_t { 1 } << (key % 64));
+    --numPending;
+}
+
+void NoteHoldEngine::silence (int key) noexcept
+{
+    if (pendingOffs[(size_t) key].pending)
+        clearPending (key);
+
+    notes[(size_t) key] = {};
+    soundingBits[(size_t) key / 64] &= ~(uint64_t { 1 } << (key % 64));
+    --numSounding;
+}
+
+void NoteHoldEngine::handOver (juce::MidiBuffer& midi) noexcept
+{
+    midi.swapWith (out);
+
+    // `out` now holds the caller's previous storage. A host that reuses one buffer hands back
+    // the storage we gave it a block earlier; its own first buffer, which may be too small, is
+    // parked in `spare` in exchange for the reserved one.
+    if (! isReservedStorage (out))
+        out.swapWith (spare);
+}
+
+bool NoteHoldEngine::isReservedStorage (const juce::MidiBuffer& buffer) const noexcept
+{
+    const auto* storage = buffer.data.begin();
+    return storage == reservedStorage[0] || storage == reservedStorage[1];
+}
+
+void NoteHoldEngine::addNoteOff (juce::MidiBuffer& output, int key, uint8_t velocity, int position) noexcept
+{
+    const uint8_t bytes[] = { (uint8_t) (noteOffStatus | (key / numNotes)), (uint8_t) (key % numNotes),
+                              juce::jmin (velocity, (uint8_t) 127) };
+    output.addEvent (bytes, 3, position);
+}
+
+template <typename Fn>
+void NoteHoldEngine::forEachKey (const KeyBits& bits, Fn&& fn) noexcept
+{
+    for (size_t word = 0; word < bits.size(); ++word)
+    {
+        // A copy of the word, so that fn may clear bits of the set being walked.
+        for (auto remaining = bits[word]; remaining != 0; remaining &= remaining - 1)
+            fn ((int) (word * 64) + __builtin_ctzll (remaining));
+    }
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+
+/**
+    Holds every note-off back for 30 ms and drops it together with a note-on of the same
+    channel and key that arrives inside that window, so that a note the DAW ends and restarts
+    at a loop point reaches the instrument as one continuous note.
+
+    Plain real-time code: no locks, no GUI, no files. After prepare() it allocates nothing
+    while processing; it writes the output into a buffer it reserved and hands that buffer to
+    the caller by swapping storage with the caller's MidiBuffer.
+
+    Due note-offs are found through a bitmap of pending keys and a lower bound of the earliest
+    due sample, instead of scanning all 2048 keys for every event; the bitmap is walked in
+    channel-then-note order, so the output is the same as that of a full table scan.
+*/
+class NoteHoldEngine
+{
+public:
+    static constexpr int numChannels = 16;
+    static constexpr int numNotes = 128;
+    static constexpr int numKeys = numChannels * numNotes;
+    static constexpr double holdSeconds = 0.03;
+
+    NoteHoldEngine();
+
+    /** Stores the sample rate, clears the tables and reserves the output buffers for blocks
+        of up to maximumBlockSize samples. Not for the audio thread. */
+    void prepare (double newSampleRate, int maximumBlockSize);
+
+    /** Forgets every held note without emitting anything. */
+    void clearTables() noexcept;
+
+    /** Runs the hold algorithm over one block of n samples and replaces midi's contents by the
+        result. When rearm is true every sounding note is released at sample 0 first. */
+    void process (juce::MidiBuffer& midi, int numSamples, bool rearm) noexcept;
+
+    /** Releases every sounding note at sample 0, then lets midi through unchanged (the path for
+        the switched-off parameter and for host bypass). */
+    void passThroughReleasingAll (juce::MidiBuffer& midi) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** The hold window in samples at the current sample rate (0 before prepare()). */
+    int getHoldSamples() const noexcept;
+
+    bool isSounding (int channel, int note) const noexcept;
+    bool isPending (int channel, int note) const noexcept;
+    int getNumSounding() const noexcept { return numSounding; }
+
+private:
+    struct NoteSlot
+    {
+        int32_t heldCount = 0;
+        bool sounding = false;
+    };
+
+    struct PendingNoteOff
+    {
+        bool pending = false;
+        int32_t dueSample = 0;
+        uint8_t velocity = 0;
+    };
+
+    using KeyBits = std::array<uint64_t, numKeys / 64>;
+
+    void releaseAll (juce::MidiBuffer& out, int position) noexcept;
+    void emitDueNoteOffs (juce::MidiBuffer& out, int limit) noexcept;
+    void shiftDueTimes (int numSamples) noexcept;
+    void handleNoteOn (int key, const juce::MidiMessageMetadata& event, int position, juce::MidiBuffer& out) noexcept;
+    void handleNoteOff (int key, uint8_t velocity, int position) noexcept;
+    void setPending (int key, int dueSample, uint8_t velocity) noexcept;
+    void clearPending (int key) noexcept;
+    void setSounding (int key) noexcept;
+    void silence (int key) noexcept;
+    void handOver (juce::MidiBuffer& midi) noexcept;
+    bool isReservedStorage (const juce::MidiBuffer& buffer) const noexcept;
+
+    static void addNoteOff (juce::MidiBuffer& out, int key, uint8_t velocity, int position) noexcept;
+
+    template <typename Fn>
+    static void forEachKey (const KeyBits& bits, Fn&& fn) noexcept;
+
+    double sampleRate = 0.0;
+    std::array<NoteSlot, numKeys> notes {};
+    std::array<PendingNoteOff, numKeys> pendingOffs {};
+
+    KeyBits soundingBits {};
+    KeyBits pendingBits {};
+    int numSounding = 0;
+    int numPending = 0;
+
+    // No pending note-off is due before this sample; it may be lower than the true minimum
+    // after a cancellation, which only costs a walk of the pending keys.
+    int earliestDue = 0;
+
+    // Output is built in `out` and swapped into the caller's buffer; the caller's old storage
+    // comes back. The two buffers reserved in prepare() then circulate between us and a host
+    // that reuses one MidiBuffer (as JUCE's wrappers do), so nothing grows on the audio thread.
+    juce::MidiBuffer out;
+    juce::MidiBuffer spare;
+    std::array<const juce::uint8*, 2> reservedStorage {};
+
+    JUCE_DECLARE_NON_COPYABLE (NoteHoldEngine)
+};

@@ -1,0 +1,237 @@
+// The built Tarnel.vst3 loaded the way a DAW loads it: through the module's factory and JUCE's
+// VST3 hosting, with no display.
+
+#include "Vst3BundleLoader.h"
+#include "support/MidiBlock.h"
+
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace
+{
+juce::File moduleBinary()
+{
+    return Vst3BundleLoader::builtBundle().getChildFile ("Contents/x86_64-linux/Tarnel.so");
+}
+
+std::string utf16ToString (const Steinberg::char16* text)
+{
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)))
+        .toStdString();
+}
+
+class Vst3Module
+{
+public:
+    Vst3Module()
+    {
+        if (! library.open (moduleBinary().getFullPathName()))
+            return;
+
+        using EntryFn = bool (*) (void*);
+        using FactoryFn = Steinberg::IPluginFactory* (*) ();
+
+        if (auto entry = (EntryFn) library.getFunction ("ModuleEntry"); entry != nullptr && entry (library.getNativeHandle()))
+        {
+            entered = true;
+
+            if (auto getFactory = (FactoryFn) library.getFunction ("GetPluginFactory"))
+                factory = getFactory();
+        }
+    }
+
+    ~Vst3Module()
+    {
+        if (factory != nullptr)
+            factory->release();
+
+        if (entered)
+            if (auto exitFn = (bool (*)()) library.getFunction ("ModuleExit"))
+                exitFn();
+    }
+
+    Steinberg::IPluginFactory* factory = nullptr;
+
+private:
+    juce::DynamicLibrary library;
+    bool entered = false;
+};
+
+TEST (HostedFactory, DescribesKelvorsTarnelComponentAndController)
+{
+    Vst3Module module;
+    ASSERT_NE (module.factory, nullptr) << "could not load " << moduleBinary().getFullPathName();
+
+    Steinberg::PFactoryInfo info {};
+    ASSERT_EQ (module.factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "KELVOR");
+    EXPECT_STREQ (info.url, "");
+    EXPECT_STREQ (info.email, "");
+    EXPECT_TRUE ((info.flags & Steinberg::PFactoryInfo::kUnicode) != 0);
+
+    ASSERT_EQ (module.factory->countClasses(), 2);
+
+    Steinberg::IPluginFactory3* factory3 = nullptr;
+    ASSERT_EQ (module.factory->queryInterface (Steinberg::IPluginFactory3::iid, (void**) &factory3), Steinberg::kResultOk);
+
+    const struct
+    {
+        const char* category;
+        Steinberg::uint32 word2;
+    } expected[] = { { "Audio Module Class", 0x9182FAEB }, { "Component Controller Class", 0x1234ABCD } };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        Steinberg::PClassInfoW classInfo {};
+        ASSERT_EQ (factory3->getClassInfoUnicode (i, &classInfo), Steinberg::kResultOk);
+
+        SCOPED_TRACE (expected[i].category);
+        EXPECT_STREQ (classInfo.category, expected[i].category);
+        EXPECT_EQ (utf16ToString (classInfo.name), "Tarnel");
+        EXPECT_STREQ (classInfo.subCategories, "Instrument|Tools");
+        EXPECT_EQ (utf16ToString (classInfo.vendor), "KELVOR");
+        EXPECT_EQ (utf16ToString (classInfo.version), "1.3.4");
+        EXPECT_TRUE (utf16ToString (classInfo.sdkVersion).rfind ("VST 3.", 0) == 0);
+        EXPECT_EQ (classInfo.classFlags, 0u);
+        EXPECT_EQ (classInfo.cardinality, Steinberg::PClassInfo::kManyInstances);
+
+        const auto id = Steinberg::FUID::fromTUID (classInfo.cid);
+        EXPECT_EQ (id.getLong1(), 0xABCDEF01u);
+        EXPECT_EQ (id.getLong2(), expected[i].word2);
+        EXPECT_EQ (id.getLong3(), (Steinberg::uint32) 'Klvr');
+        EXPECT_EQ (id.getLong4(), (Steinberg::uint32) 'Tanl');
+    }
+
+    factory3->release();
+}
+
+class HostedPlugin : public ::testing::Test
+{
+protected:
+    static constexpr double sampleRate = 44100.0;
+    static constexpr int blockSize = 512;
+
+    void SetUp() override
+    {
+        juce::String error;
+        plugin = loader.createInstance (sampleRate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    Events process (const Events& input)
+    {
+        juce::AudioBuffer<float> audio (juce::jmax (1, plugin->getTotalNumOutputChannels()), blockSize);
+        audio.clear();
+        midi = toBuffer (input);
+        plugin->processBlock (audio, midi);
+        EXPECT_EQ (audio.getMagnitude (0, blockSize), 0.0f);
+        return toEvents (midi);
+    }
+
+    juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
+    {
+        for (auto* p : plugin->getParameters())
+            if (p->getName (64) == name)
+                return p;
+
+        return nullptr;
+    }
+
+    Vst3BundleLoader loader { Vst3BundleLoader::builtBundle() };
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::MidiBuffer midi;
+};
+
+TEST_F (HostedPlugin, HostSeesTarnelAsAnInstrumentWithMidiInAndOut)
+{
+    ASSERT_EQ (loader.getDescriptions().size(), 1);
+    const auto& d = *loader.getDescriptions().getFirst();
+    EXPECT_EQ (d.name, "Tarnel");
+    EXPECT_EQ (d.manufacturerName, "KELVOR");
+    EXPECT_EQ (d.category, "Instrument|Tools");
+    EXPECT_EQ (d.version, "1.3.4");
+    EXPECT_TRUE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 0);
+    EXPECT_EQ (d.numOutputChannels, 2);
+
+    EXPECT_EQ (plugin->getName(), "Tarnel");
+    EXPECT_EQ (plugin->getBusCount (true), 0);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->hasEditor());
+
+    auto* enabled = parameterNamed ("Enabled");
+    ASSERT_NE (enabled, nullptr);
+    EXPECT_EQ (enabled->getValue(), 1.0f);
+}
+
+TEST_F (HostedPlugin, LoopRestartAcrossBlocksIsOneContinuousNote)
+{
+    // Note-off at 500 of the first block, the loop's note-on at 4 of the next.
+    EXPECT_EQ (process ({ noteOn (1, 48, 100, 0), noteOff (1, 48, 64, 500) }), (Events { noteOn (1, 48, 100, 0) }));
+    EXPECT_TRUE (process ({ noteOn (1, 48, 100, 4) }).empty());
+
+    // The final note-off comes 1323 samples after its input, with its release velocity.
+    EXPECT_TRUE (process ({ noteOff (1, 48, 70, 100) }).empty());
+    EXPECT_TRUE (process ({}).empty());
+    EXPECT_EQ (process ({}), (Events { noteOff (1, 48, 70, 100 + 1323 - 2 * blockSize) }));
+}
+
+TEST_F (HostedPlugin, SwitchingEnabledOffReleasesAndPassesThrough)
+{
+    process ({ noteOn (1, 60, 100, 0) });
+    auto* enabled = parameterNamed ("Enabled");
+    ASSERT_NE (enabled, nullptr);
+    enabled->setValueNotifyingHost (0.0f);
+
+    EXPECT_EQ (process ({ noteOn (2, 40, 90, 10) }), (Events { noteOff (1, 60, 0, 0), noteOn (2, 40, 90, 10) }));
+    EXPECT_EQ (process ({ noteOff (2, 40, 0, 20) }), (Events { noteOff (2, 40, 0, 20) }));
+}
+
+TEST_F (HostedPlugin, StateTravelsThroughTheHost)
+{
+    auto* enabled = parameterNamed ("Enabled");
+    ASSERT_NE (enabled, nullptr);
+    enabled->setValueNotifyingHost (0.0f);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    // The host's state carries the processor's block inside, byte for byte.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* component = xml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    juce::MemoryBlock componentState;
+    ASSERT_TRUE (componentState.fromBase64Encoding (component->getAllSubText()));
+    const std::string expected = std::string ("VC2!") + '\x6d' + std::string (3, '\0')
+                               + "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <DozuveRedavState><PARAM id=\"enabled\" "
+                                 "value=\"0.0\"/></DozuveRedavState>"
+                               + std::string (1, '\0');
+    ASSERT_GE (componentState.getSize(), expected.size());
+    EXPECT_EQ (std::string (static_cast<const char*> (componentState.getData()), expected.size()), expected);
+
+    juce::String error;
+    auto restored = loader.createInstance (sampleRate, blockSize, error);
+    ASSERT_NE (restored, nullptr) << error;
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (auto* p : restored->getParameters())
+        if (p->getName (64) == "Enabled")
+            EXPECT_EQ (p->getValue(), 0.0f);
+}
+} // namespace

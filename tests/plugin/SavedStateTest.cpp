@@ -1,0 +1,173 @@
+#include "DozuveRedavProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+const std::string freshXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                             "<DozuveRedavState><PARAM id=\"enabled\" value=\"1.0\"/></DozuveRedavState>";
+
+juce::MemoryBlock blockFor (const std::string& text, int storedLength)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (storedLength);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+juce::MemoryBlock blockFor (const std::string& text)
+{
+    return blockFor (text, (int) text.size());
+}
+
+std::string text (const juce::MemoryBlock& block)
+{
+    return { static_cast<const char*> (block.getData()), block.getSize() };
+}
+
+juce::MemoryBlock saved (DozuveRedavProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+bool isEnabled (DozuveRedavProcessor& processor)
+{
+    return dynamic_cast<juce::AudioParameterBool&> (*processor.getParameters()[0]).get();
+}
+
+void setEnabled (DozuveRedavProcessor& processor, bool on)
+{
+    processor.parameters.getParameter ("enabled")->setValueNotifyingHost (on ? 1.0f : 0.0f);
+}
+
+TEST (SavedState, FreshInstanceSavesThe118ByteBlock)
+{
+    DozuveRedavProcessor processor;
+    const auto block = saved (processor);
+
+    ASSERT_EQ (block.getSize(), 118u);
+    EXPECT_EQ (text (block), text (blockFor (freshXml)));
+
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    EXPECT_EQ (std::string (bytes, bytes + 4), "VC2!");
+    EXPECT_EQ (bytes[4], 109);
+    EXPECT_EQ (bytes[117], 0);
+}
+
+TEST (SavedState, SaveReplacesWhateverTheBlockHeld)
+{
+    DozuveRedavProcessor processor;
+    juce::MemoryBlock block ("leftover bytes that must go", 27);
+    processor.getStateInformation (block);
+    EXPECT_EQ (text (block), text (blockFor (freshXml)));
+}
+
+TEST (SavedState, OffSurvivesARoundTripIntoAFreshInstance)
+{
+    DozuveRedavProcessor source;
+    setEnabled (source, false);
+    const auto block = saved (source);
+
+    std::string expectedXml = freshXml;
+    expectedXml.replace (expectedXml.rfind ("1.0"), 3, "0.0");
+    EXPECT_EQ (text (block), text (blockFor (expectedXml)));
+
+    DozuveRedavProcessor target;
+    target.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (isEnabled (target));
+
+    setEnabled (source, true);
+    const auto onAgain = saved (source);
+    target.setStateInformation (onAgain.getData(), (int) onAgain.getSize());
+    EXPECT_TRUE (isEnabled (target));
+}
+
+TEST (SavedState, RejectedBlocksChangeNothing)
+{
+    const auto off = std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                                  "<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>");
+
+    auto wrongMagic = blockFor (off);
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+
+    auto cutShort = blockFor (off.substr (0, 80));
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    } cases[] = {
+        { "empty", {} },
+        { "header only", juce::MemoryBlock (blockFor (off).getData(), 8) },
+        { "nine bytes with stored length 0", blockFor ("", 0) },
+        { "negative stored length", blockFor (off, -5) },
+        { "wrong magic number", wrongMagic },
+        { "XML cut short", cutShort },
+        { "not XML at all", blockFor ("this is not xml") },
+    };
+
+    for (const auto& c : cases)
+    {
+        DozuveRedavProcessor processor;
+        const auto before = saved (processor);
+        processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        EXPECT_TRUE (isEnabled (processor)) << c.name;
+        EXPECT_EQ (text (saved (processor)), text (before)) << c.name;
+    }
+}
+
+TEST (SavedState, StoredLengthBeyondTheDataParsesWhatIsThere)
+{
+    DozuveRedavProcessor processor;
+    auto block = blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                           "<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>",
+                           100000);
+    block.setSize (block.getSize() - 1); // no terminating zero either
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (isEnabled (processor));
+}
+
+TEST (SavedState, AForeignRootNameIsAcceptedAndKept)
+{
+    DozuveRedavProcessor processor;
+    const auto block = blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                                 "<OtherState><PARAM id=\"enabled\" value=\"0.0\"/></OtherState>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (isEnabled (processor));
+
+    const auto again = saved (processor);
+    EXPECT_EQ (text (again), text (blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                                "<OtherState><PARAM id=\"enabled\" value=\"0.0\"/></OtherState>")));
+}
+
+TEST (SavedState, RestoringLeavesHeldNotesToTheNextBlock)
+{
+    DozuveRedavProcessor processor;
+    processor.prepareToPlay (44100, 512);
+
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processor.processBlock (audio, midi);
+
+    DozuveRedavProcessor offSource;
+    setEnabled (offSource, false);
+    const auto block = saved (offSource);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_TRUE (processor.getEngine().isSounding (1, 60));
+
+    midi.clear();
+    processor.processBlock (audio, midi);
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    EXPECT_TRUE ((*midi.begin()).getMessage().isNoteOff());
+}
+} // namespace

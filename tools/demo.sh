@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds Tarnel, installs Tarnel.vst3 into ~/.vst3 and
+# plays a looping clip through the installed plug-in.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/setup-debian.sh
+tools/build.sh
+cmake --install build
+build/tarnel_loopdemo "$HOME/.vst3/Tarnel.vst3"

@@ -1,0 +1,143 @@
+// Loads Tarnel.vst3 the way a DAW does and plays a one-bar clip, with a note drawn to the
+// clip's end, looping four times. Prints what goes into the plug-in and what comes out.
+//
+//   tarnel_loopdemo [path/to/Tarnel.vst3]
+
+#include "Vst3BundleLoader.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int loops = 4;
+constexpr double tempo = 120.0;
+constexpr int clipLength = (int) (sampleRate * 4 * 60.0 / tempo); // one 4/4 bar
+constexpr int tail = (int) (sampleRate * 0.1);                     // to hear the last release
+constexpr int channel = 1;
+constexpr int note = 60;
+
+struct Counts
+{
+    int noteOns = 0;
+    int noteOffs = 0;
+};
+
+juce::String describe (const juce::MidiMessage& m, juce::int64 absoluteSample)
+{
+    juce::String kind = m.isNoteOn() ? "note-on " : m.isNoteOff() ? "note-off" : "other   ";
+    auto text = "sample " + juce::String (absoluteSample).paddedLeft (' ', 7) + "  " + kind;
+
+    if (m.isNoteOnOrOff())
+        text << "  ch " << m.getChannel() << "  key " << m.getNoteNumber() << " ("
+             << juce::MidiMessage::getMidiNoteName (m.getNoteNumber(), true, true, 3) << ")  vel "
+             << (int) m.getVelocity();
+    else
+        text << "  " << m.getDescription();
+
+    return text;
+}
+
+void count (const juce::MidiMessage& m, Counts& c)
+{
+    if (m.isNoteOn())
+        ++c.noteOns;
+    else if (m.isNoteOff())
+        ++c.noteOffs;
+}
+
+// The DAW's MIDI for the whole playback: at every loop point the note-off that ends the clip,
+// then the note-on that starts it again, at the same sample.
+juce::MidiBuffer clipPlayback()
+{
+    juce::MidiBuffer events;
+
+    for (int i = 0; i < loops; ++i)
+    {
+        const auto start = i * clipLength;
+        events.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), start);
+        events.addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 64), start + clipLength);
+    }
+
+    return events;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+
+    const auto bundle = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
+                                 : Vst3BundleLoader::builtBundle();
+
+    Vst3BundleLoader loader (bundle);
+    juce::String error;
+    auto plugin = loader.createInstance (sampleRate, blockSize, error);
+
+    if (plugin == nullptr)
+    {
+        std::cerr << "Could not load " << bundle.getFullPathName() << ": " << error << "\n";
+        return 1;
+    }
+
+    std::cout << "Loaded " << plugin->getName() << " " << loader.getDescriptions()[0]->version << " by "
+              << loader.getDescriptions()[0]->manufacturerName << " from " << bundle.getFullPathName() << "\n"
+              << "Clip: one bar (" << clipLength << " samples at " << (int) sampleRate << " Hz), note "
+              << juce::MidiMessage::getMidiNoteName (note, true, true, 3) << " drawn to its end, looping " << loops
+              << " times, " << blockSize << "-sample blocks\n\n";
+
+    plugin->enableAllBuses();
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    const auto playback = clipPlayback();
+    const auto total = loops * clipLength + tail;
+    juce::AudioBuffer<float> audio (juce::jmax (1, plugin->getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    Counts in, out;
+    juce::int64 firstOn = -1, lastOff = -1;
+
+    for (int blockStart = 0; blockStart < total; blockStart += blockSize)
+    {
+        midi.clear();
+
+        for (const auto e : playback)
+            if (e.samplePosition >= blockStart && e.samplePosition < blockStart + blockSize)
+            {
+                const auto m = e.getMessage();
+                std::cout << "in   " << describe (m, e.samplePosition) << "\n";
+                count (m, in);
+                midi.addEvent (m, e.samplePosition - blockStart);
+            }
+
+        audio.clear();
+        plugin->processBlock (audio, midi);
+
+        for (const auto e : midi)
+        {
+            const auto m = e.getMessage();
+            const auto at = (juce::int64) blockStart + e.samplePosition;
+            std::cout << "out  " << describe (m, at) << "\n";
+            count (m, out);
+
+            if (m.isNoteOn() && firstOn < 0)
+                firstOn = at;
+            if (m.isNoteOff())
+                lastOff = at;
+        }
+    }
+
+    plugin->releaseResources();
+
+    std::cout << "\n"
+              << in.noteOns << " note-ons in, " << out.noteOns << " note-on out; " << in.noteOffs << " note-offs in, "
+              << out.noteOffs << " note-off out";
+
+    if (out.noteOns == 1 && out.noteOffs == 1)
+        std::cout << ": one continuous note from sample " << firstOn << " to " << lastOff << " ("
+                  << juce::roundToInt ((lastOff - (juce::int64) loops * clipLength) * 1000.0 / sampleRate)
+                  << " ms after the clip's last end)";
+
+    std::cout << "\n";
+    return out.noteOns == 1 && out.noteOffs == 1 ? 0 : 2;
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that Tarnel's build, tests, benchmarks and tools need.
+# Idempotent: asks apt only for what is missing. Runs as root, or through sudo.
+set -euo pipefail
+
+packages=(
+    g++ make cmake pkg-config ninja-build ccache
+    juce-modules-source
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libfreetype-dev
+    libasound2-dev libpng-dev libjpeg-dev zlib1g-dev libcurl4-openssl-dev
+    ca-certificates fonts-dejavu-core
+    libgtest-dev libbenchmark-dev
+    libclang-rt-19-dev
+    xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
