@@ -2,12 +2,8 @@
 # folder before anything else runs (tests/support/TestMain.cpp), so nothing touches the real
 # user's settings or plug-in folders.
 
-add_library(tarnel_test_support STATIC
-    tests/support/MidiBlock.cpp
-    tests/support/ReferenceNoteHold.cpp
-    tests/support/TestMain.cpp)
-target_include_directories(tarnel_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
-target_link_libraries(tarnel_test_support PUBLIC tarnel_shared GTest::gtest)
+add_library(tarnel_test_support STATIC tests/support/TestMain.cpp)
+target_link_libraries(tarnel_test_support PUBLIC tarnel_fixtures GTest::gtest)
 
 # A failed jassert only prints this text and carries on, so CTest has to look for it.
 set(TARNEL_TEST_FAILURE_REGEX "JUCE Assertion failure")
@@ -34,3 +30,28 @@ tarnel_add_test(tarnel_host_tests
     SOURCES tests/host/HostedPluginTest.cpp
     LABELS host)
 target_link_libraries(tarnel_host_tests PRIVATE tarnel_hosting)
+
+# Real-time proofs: a build that counts heap allocations through a replaced malloc, and one
+# under LLVM's RealtimeSanitizer runtime (Debian's libclang-rt-19-dev), which also reports
+# locks and blocking calls.
+tarnel_add_test(tarnel_allocation_tests
+    SOURCES tests/realtime/AllocationTest.cpp tests/realtime/RealtimeTraffic.cpp
+    LABELS realtime)
+
+find_file(TARNEL_RTSAN_RUNTIME libclang_rt.rtsan-x86_64.a
+    PATHS /usr/lib/llvm-19/lib/clang/19/lib/linux NO_DEFAULT_PATH)
+if(TARNEL_RTSAN_RUNTIME)
+    tarnel_add_test(tarnel_rtsan_tests
+        SOURCES tests/realtime/AllocationTest.cpp tests/realtime/RealtimeTraffic.cpp
+        LABELS realtime)
+    target_compile_definitions(tarnel_rtsan_tests PRIVATE TARNEL_RTSAN=1)
+    target_link_libraries(tarnel_rtsan_tests PRIVATE
+        -Wl,--whole-archive "${TARNEL_RTSAN_RUNTIME}" -Wl,--no-whole-archive dl rt pthread)
+    find_program(TARNEL_LLVM_SYMBOLIZER NAMES llvm-symbolizer llvm-symbolizer-19 llvm-symbolizer-14)
+    if(TARNEL_LLVM_SYMBOLIZER)
+        set_tests_properties(tarnel_rtsan_tests PROPERTIES
+            ENVIRONMENT "RTSAN_SYMBOLIZER_PATH=${TARNEL_LLVM_SYMBOLIZER}")
+    endif()
+else()
+    message(STATUS "RealtimeSanitizer runtime not found: tarnel_rtsan_tests is not built")
+endif()

@@ -1,6 +1,7 @@
 #include "NoteHoldEngine.h"
 
 #include <climits>
+#include <cstring>
 
 namespace
 {
@@ -54,17 +55,17 @@ bool NoteHoldEngine::isPending (int channel, int note) const noexcept
 //==============================================================================
 void NoteHoldEngine::process (juce::MidiBuffer& midi, int numSamples, bool rearm) noexcept
 {
-    out.clear();
+    beginOutput();
 
     if (rearm)
-        releaseAll (out, 0);
+        releaseAll (0);
 
     const auto lastPosition = juce::jmax (0, numSamples - 1);
 
     for (const auto event : midi)
     {
         const auto position = juce::jlimit (0, lastPosition, event.samplePosition);
-        emitDueNoteOffs (out, position);
+        emitDueNoteOffs (position);
 
         const auto* bytes = event.data;
         const auto kind = (uint8_t) (bytes[0] & 0xf0);
@@ -79,7 +80,7 @@ void NoteHoldEngine::process (juce::MidiBuffer& midi, int numSamples, bool rearm
             const auto key = channelIndex * numNotes + bytes[1];
 
             if (kind == noteOnStatus && bytes[2] != 0)
-                handleNoteOn (key, event, position, out);
+                handleNoteOn (key, event, position);
             else
                 handleNoteOff (key, bytes[2], position);
 
@@ -87,12 +88,12 @@ void NoteHoldEngine::process (juce::MidiBuffer& midi, int numSamples, bool rearm
         }
 
         if (kind == controllerStatus && event.numBytes >= 2 && (bytes[1] == allSoundOff || bytes[1] == allNotesOff))
-            releaseAll (out, position);
+            releaseAll (position);
 
-        out.addEvent (bytes, event.numBytes, position);
+        addToOutput (bytes, event.numBytes, position);
     }
 
-    emitDueNoteOffs (out, numSamples);
+    emitDueNoteOffs (numSamples);
     shiftDueTimes (numSamples);
     handOver (midi);
 }
@@ -103,11 +104,11 @@ void NoteHoldEngine::passThroughReleasingAll (juce::MidiBuffer& midi) noexcept
     if (numSounding == 0)
         return;
 
-    out.clear();
-    releaseAll (out, 0);
+    beginOutput();
+    releaseAll (0);
 
     for (const auto event : midi)
-        out.addEvent (event.data, event.numBytes, event.samplePosition);
+        addToOutput (event.data, event.numBytes, event.samplePosition);
 
     handOver (midi);
 }
@@ -128,8 +129,7 @@ void NoteHoldEngine::clearTables() noexcept
 }
 
 //==============================================================================
-void NoteHoldEngine::handleNoteOn (int key, const juce::MidiMessageMetadata& event, int position,
-                                   juce::MidiBuffer& output) noexcept
+void NoteHoldEngine::handleNoteOn (int key, const juce::MidiMessageMetadata& event, int position) noexcept
 {
     auto& slot = notes[(size_t) key];
     ++slot.heldCount;
@@ -145,7 +145,7 @@ void NoteHoldEngine::handleNoteOn (int key, const juce::MidiMessageMetadata& eve
         return;
 
     setSounding (key);
-    output.addEvent (event.data, event.numBytes, position);
+    addToOutput (event.data, event.numBytes, position);
 }
 
 void NoteHoldEngine::handleNoteOff (int key, uint8_t velocity, int position) noexcept
@@ -159,13 +159,13 @@ void NoteHoldEngine::handleNoteOff (int key, uint8_t velocity, int position) noe
         setPending (key, position + getHoldSamples(), velocity);
 }
 
-void NoteHoldEngine::releaseAll (juce::MidiBuffer& output, int position) noexcept
+void NoteHoldEngine::releaseAll (int position) noexcept
 {
-    forEachKey (soundingBits, [&output, position] (int key) { addNoteOff (output, key, 0, position); });
+    forEachKey (soundingBits, [this, position] (int key) { addNoteOff (key, 0, position); });
     clearTables();
 }
 
-void NoteHoldEngine::emitDueNoteOffs (juce::MidiBuffer& output, int limit) noexcept
+void NoteHoldEngine::emitDueNoteOffs (int limit) noexcept
 {
     if (numPending == 0 || earliestDue >= limit)
         return;
@@ -177,7 +177,7 @@ void NoteHoldEngine::emitDueNoteOffs (juce::MidiBuffer& output, int limit) noexc
 
         if (pendingOff.dueSample < limit)
         {
-            addNoteOff (output, key, pendingOff.velocity, juce::jmax (pendingOff.dueSample, 0));
+            addNoteOff (key, pendingOff.velocity, juce::jmax (pendingOff.dueSample, 0));
             silence (key);
         }
         else
@@ -259,11 +259,40 @@ bool NoteHoldEngine::isReservedStorage (const juce::MidiBuffer& buffer) const no
     return storage == reservedStorage[0] || storage == reservedStorage[1];
 }
 
-void NoteHoldEngine::addNoteOff (juce::MidiBuffer& output, int key, uint8_t velocity, int position) noexcept
+void NoteHoldEngine::addNoteOff (int key, uint8_t velocity, int position) noexcept
 {
     const uint8_t bytes[] = { (uint8_t) (noteOffStatus | (key / numNotes)), (uint8_t) (key % numNotes),
                               juce::jmin (velocity, (uint8_t) 127) };
-    output.addEvent (bytes, 3, position);
+    addToOutput (bytes, 3, position);
+}
+
+void NoteHoldEngine::beginOutput() noexcept
+{
+    out.clear();
+    lastOutputPosition = INT_MIN;
+}
+
+void NoteHoldEngine::addToOutput (const juce::uint8* bytes, int numBytes, int position) noexcept
+{
+    // MidiBuffer::addEvent walks from the front to find its insertion point, which makes a dense
+    // block quadratic. Nearly all output goes at the end, so such events are appended directly in
+    // MidiBuffer's record layout (position, size, bytes): the same bytes addEvent would write.
+    // Sizes come from MidiBuffer records or are note-offs, so they are already exact.
+    if (position < lastOutputPosition)
+    {
+        out.addEvent (bytes, numBytes, position);
+        return;
+    }
+
+    auto& storage = out.data;
+    const auto start = storage.size();
+    storage.insertMultiple (start, 0, (int) (sizeof (int32_t) + sizeof (uint16_t)) + numBytes);
+
+    auto* record = storage.getRawDataPointer() + start;
+    juce::writeUnaligned<int32_t> (record, position);
+    juce::writeUnaligned<uint16_t> (record + sizeof (int32_t), (uint16_t) numBytes);
+    std::memcpy (record + sizeof (int32_t) + sizeof (uint16_t), bytes, (size_t) numBytes);
+    lastOutputPosition = position;
 }
 
 template <typename Fn>

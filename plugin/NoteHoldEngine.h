@@ -68,10 +68,10 @@ private:
 
     using KeyBits = std::array<uint64_t, numKeys / 64>;
 
-    void releaseAll (juce::MidiBuffer& out, int position) noexcept;
-    void emitDueNoteOffs (juce::MidiBuffer& out, int limit) noexcept;
+    void releaseAll (int position) noexcept;
+    void emitDueNoteOffs (int limit) noexcept;
     void shiftDueTimes (int numSamples) noexcept;
-    void handleNoteOn (int key, const juce::MidiMessageMetadata& event, int position, juce::MidiBuffer& out) noexcept;
+    void handleNoteOn (int key, const juce::MidiMessageMetadata& event, int position) noexcept;
     void handleNoteOff (int key, uint8_t velocity, int position) noexcept;
     void setPending (int key, int dueSample, uint8_t velocity) noexcept;
     void clearPending (int key) noexcept;
@@ -80,7 +80,9 @@ private:
     void handOver (juce::MidiBuffer& midi) noexcept;
     bool isReservedStorage (const juce::MidiBuffer& buffer) const noexcept;
 
-    static void addNoteOff (juce::MidiBuffer& out, int key, uint8_t velocity, int position) noexcept;
+    void beginOutput() noexcept;
+    void addToOutput (const juce::uint8* bytes, int numBytes, int position) noexcept;
+    void addNoteOff (int key, uint8_t velocity, int position) noexcept;
 
     template <typename Fn>
     static void forEachKey (const KeyBits& bits, Fn&& fn) noexcept;
@@ -104,6 +106,7 @@ private:
     juce::MidiBuffer out;
     juce::MidiBuffer spare;
     std::array<const juce::uint8*, 2> reservedStorage {};
+    int lastOutputPosition = 0;
 
     JUCE_DECLARE_NON_COPYABLE (NoteHoldEngine)
 };

@@ -1,0 +1,249 @@
+// Proves that processing allocates nothing after preparation. Built twice: once replacing
+// malloc and friends to count allocations (JUCE's containers allocate through them), once
+// under RealtimeSanitizer, which also catches locks and blocking calls.
+
+#include "DozuveRedavProcessor.h"
+#include "RealtimeTraffic.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#if TARNEL_RTSAN
+// RealtimeSanitizer reports any allocation, lock or blocking call made between these two calls.
+extern "C" void __rtsan_realtime_enter();
+extern "C" void __rtsan_realtime_exit();
+extern "C" void __rtsan_init();
+
+namespace
+{
+const bool rtsanStarted = [] {
+    __rtsan_init();
+    return true;
+}();
+
+long takeAllocationCount()
+{
+    return 0;
+}
+
+struct RealtimeScope
+{
+    explicit RealtimeScope (bool active) : isActive (active)
+    {
+        if (isActive)
+            __rtsan_realtime_enter();
+    }
+
+    ~RealtimeScope()
+    {
+        if (isActive)
+            __rtsan_realtime_exit();
+    }
+
+    bool isActive;
+};
+} // namespace
+#else
+extern "C" void* __libc_malloc (size_t);
+extern "C" void* __libc_calloc (size_t, size_t);
+extern "C" void* __libc_realloc (void*, size_t);
+extern "C" void* __libc_memalign (size_t, size_t);
+extern "C" void __libc_free (void*);
+
+namespace
+{
+std::atomic<bool> counting { false };
+std::atomic<long> allocations { 0 };
+
+void noteAllocation()
+{
+    if (counting.load (std::memory_order_relaxed))
+        allocations.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C"
+{
+void* malloc (size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t n, size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (n, size);
+}
+
+void* realloc (void* p, size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (p, size);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** p, size_t alignment, size_t size)
+{
+    noteAllocation();
+    *p = __libc_memalign (alignment, size);
+    return *p != nullptr ? 0 : ENOMEM;
+}
+
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+void free (void* p)
+{
+    __libc_free (p);
+}
+}
+
+namespace
+{
+long takeAllocationCount()
+{
+    return allocations.exchange (0);
+}
+
+struct RealtimeScope
+{
+    explicit RealtimeScope (bool active) { counting = active; }
+    ~RealtimeScope() { counting = false; }
+};
+} // namespace
+#endif
+
+namespace
+{
+using namespace test;
+
+enum class Mode
+{
+    enabled,
+    disabled,
+    bypassed,
+    toggling
+};
+
+struct Case
+{
+    const char* name;
+    RealtimeTraffic (*traffic)();
+    Mode mode;
+};
+
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AllocationFree : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
+{
+    const auto traffic = GetParam().traffic();
+    const auto mode = GetParam().mode;
+
+    // The host side, as JUCE's VST3 wrapper keeps it: one reused MidiBuffer, one audio buffer.
+    std::vector<juce::MidiBuffer> inputs;
+    for (const auto& block : traffic.blocks)
+        inputs.push_back (toBuffer (block));
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (2048);
+    juce::AudioBuffer<float> audio (2, traffic.blockSize);
+
+    DozuveRedavProcessor processor;
+    processor.prepareToPlay (48000, traffic.blockSize);
+    auto* enabled = processor.parameters.getParameter ("enabled");
+    enabled->setValueNotifyingHost (mode == Mode::disabled ? 0.0f : 1.0f);
+
+    constexpr int warmUpBlocks = 8;
+    constexpr int measuredBlocks = 5000;
+    long eventsOut = 0;
+
+    for (int block = 0; block < warmUpBlocks + measuredBlocks; ++block)
+    {
+        // Filling the host's buffer is the host's business: only the plug-in's calls are counted.
+        const auto& input = inputs[(size_t) block % inputs.size()];
+        midi.clear();
+        midi.addEvents (input, 0, -1, 0);
+
+        if (mode == Mode::toggling && block % 7 == 0)
+            enabled->setValueNotifyingHost (block % 14 == 0 ? 0.0f : 1.0f);
+
+        if (block % 50 == 0)
+            processor.rearmRequested = true;
+
+        {
+            RealtimeScope realtime (block >= warmUpBlocks);
+
+            if (mode == Mode::bypassed)
+                processor.processBlockBypassed (audio, midi);
+            else
+                processor.processBlock (audio, midi);
+        }
+
+        eventsOut += midi.getNumEvents();
+    }
+
+    EXPECT_EQ (takeAllocationCount(), 0) << "heap allocations in " << measuredBlocks << " blocks";
+    EXPECT_GT (eventsOut, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Processing, AllocationFree,
+    ::testing::Values (Case { "sparse_enabled", sparseTraffic, Mode::enabled },
+                       Case { "dense_enabled", denseTraffic, Mode::enabled },
+                       Case { "sparse_disabled", sparseTraffic, Mode::disabled },
+                       Case { "dense_disabled", denseTraffic, Mode::disabled },
+                       Case { "sparse_bypassed", sparseTraffic, Mode::bypassed },
+                       Case { "dense_bypassed", denseTraffic, Mode::bypassed },
+                       Case { "dense_switched_on_and_off", denseTraffic, Mode::toggling }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+#if TARNEL_RTSAN
+TEST (RealtimeSanitizerDeathTest, CatchesMidiBufferGrowth)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_DEATH (
+        {
+            juce::MidiBuffer buffer;
+            RealtimeScope realtime (true);
+
+            for (int i = 0; i < 100; ++i)
+                buffer.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), i);
+        },
+        "RealtimeSanitizer");
+}
+#else
+TEST (AllocationCounter, SeesMidiBufferGrowth)
+{
+    juce::MidiBuffer buffer;
+
+    {
+        RealtimeScope realtime (true);
+
+        for (int i = 0; i < 100; ++i)
+            buffer.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), i);
+    }
+
+    EXPECT_GT (takeAllocationCount(), 0);
+}
+#endif
+} // namespace
