@@ -106,7 +106,7 @@ void DozuveRedavProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void DozuveRedavProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Any well-formed element is taken, whatever its name: older presets may carry another root.
+    // The root name is not checked; the tree keeps the name it was given and saves it again.
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
