@@ -30,6 +30,11 @@ tarnel_add_test(tarnel_plugin_tests
         tests/plugin/SavedStateTest.cpp
     LABELS unit)
 
+tarnel_add_test(tarnel_kit_tests
+    SOURCES
+        tests/kit/ui/PopupMenuPlacementTest.cpp
+    LABELS unit)
+
 tarnel_add_test(tarnel_host_tests
     SOURCES tests/host/HostedPluginTest.cpp
     LABELS host)
