@@ -23,7 +23,8 @@ juce_add_plugin(Tarnel
 target_sources(Tarnel PRIVATE
     plugin/DozuveRedavEditor.cpp
     plugin/DozuveRedavProcessor.cpp
-    plugin/NoteHoldEngine.cpp)
+    plugin/NoteHoldEngine.cpp
+    kit/services/SettingsStore.cpp)
 
 target_include_directories(Tarnel PUBLIC
     "${PROJECT_SOURCE_DIR}/plugin"
