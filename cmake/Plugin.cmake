@@ -24,7 +24,8 @@ target_sources(Tarnel PRIVATE
     kit/ui/PopupMenuPlacement.cpp
     plugin/DozuveRedavEditor.cpp
     plugin/DozuveRedavProcessor.cpp
-    plugin/NoteHoldEngine.cpp)
+    plugin/NoteHoldEngine.cpp
+    kit/services/SettingsStore.cpp)
 
 target_include_directories(Tarnel PUBLIC
     "${PROJECT_SOURCE_DIR}/plugin"

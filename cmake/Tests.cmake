@@ -5,6 +5,7 @@
 add_library(tarnel_test_support STATIC
     tests/support/MidiBlock.cpp
     tests/support/ReferenceNoteHold.cpp
+    tests/support/TestArguments.cpp
     tests/support/TestMain.cpp)
 target_include_directories(tarnel_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(tarnel_test_support PUBLIC tarnel_shared GTest::gtest)
@@ -32,6 +33,7 @@ tarnel_add_test(tarnel_plugin_tests
 
 tarnel_add_test(tarnel_kit_tests
     SOURCES
+        tests/kit/SettingsStoreTest.cpp
         tests/kit/ui/PopupMenuPlacementTest.cpp
     LABELS unit)
 
