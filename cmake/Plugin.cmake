@@ -21,6 +21,7 @@ juce_add_plugin(Tarnel
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(Tarnel PRIVATE
+    kit/ui/EditorScaling.cpp
     kit/ui/PopupMenuPlacement.cpp
     plugin/DozuveRedavEditor.cpp
     plugin/DozuveRedavProcessor.cpp

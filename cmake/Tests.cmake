@@ -3,6 +3,7 @@
 # user's settings or plug-in folders.
 
 add_library(tarnel_test_support STATIC
+    tests/support/MessagePump.cpp
     tests/support/MidiBlock.cpp
     tests/support/ReferenceNoteHold.cpp
     tests/support/TestArguments.cpp
@@ -27,6 +28,7 @@ tarnel_add_test(tarnel_plugin_tests
     SOURCES
         tests/plugin/NoteHoldEngineTest.cpp
         tests/plugin/DifferentialTest.cpp
+        tests/plugin/EditorTest.cpp
         tests/plugin/ProcessorTest.cpp
         tests/plugin/SavedStateTest.cpp
     LABELS unit)
@@ -34,6 +36,7 @@ tarnel_add_test(tarnel_plugin_tests
 tarnel_add_test(tarnel_kit_tests
     SOURCES
         tests/kit/SettingsStoreTest.cpp
+        tests/kit/ui/EditorScalingTest.cpp
         tests/kit/ui/PopupMenuPlacementTest.cpp
     LABELS unit)
 
@@ -41,3 +44,16 @@ tarnel_add_test(tarnel_host_tests
     SOURCES tests/host/HostedPluginTest.cpp
     LABELS host)
 target_link_libraries(tarnel_host_tests PRIVATE tarnel_hosting)
+
+# Popup menus need a display to find their screen. The tests that open them ("OnScreen") skip
+# in the runs above and run again here under a virtual X server.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+    foreach(suite tarnel_kit_tests tarnel_plugin_tests)
+        add_test(NAME ${suite}_on_screen
+            COMMAND ${XVFB_RUN} -a $<TARGET_FILE:${suite}> --gtest_filter=*OnScreen*)
+        set_tests_properties(${suite}_on_screen PROPERTIES
+            FAIL_REGULAR_EXPRESSION "${TARNEL_TEST_FAILURE_REGEX};SKIPPED \\]"
+            LABELS display)
+    endforeach()
+endif()
