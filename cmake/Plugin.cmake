@@ -21,9 +21,12 @@ juce_add_plugin(Tarnel
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(Tarnel PRIVATE
+    kit/ui/EditorScaling.cpp
+    kit/ui/PopupMenuPlacement.cpp
     plugin/DozuveRedavEditor.cpp
     plugin/DozuveRedavProcessor.cpp
-    plugin/NoteHoldEngine.cpp)
+    plugin/NoteHoldEngine.cpp
+    kit/services/SettingsStore.cpp)
 
 target_include_directories(Tarnel PUBLIC
     "${PROJECT_SOURCE_DIR}/plugin"

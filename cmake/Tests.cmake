@@ -2,7 +2,10 @@
 # folder before anything else runs (tests/support/TestMain.cpp), so nothing touches the real
 # user's settings or plug-in folders.
 
-add_library(tarnel_test_support STATIC tests/support/TestMain.cpp)
+add_library(tarnel_test_support STATIC
+    tests/support/MessagePump.cpp
+    tests/support/TestArguments.cpp
+    tests/support/TestMain.cpp)
 target_link_libraries(tarnel_test_support PUBLIC tarnel_fixtures GTest::gtest)
 
 # A failed jassert only prints this text and carries on, so CTest has to look for it.
@@ -22,8 +25,16 @@ tarnel_add_test(tarnel_plugin_tests
     SOURCES
         tests/plugin/NoteHoldEngineTest.cpp
         tests/plugin/DifferentialTest.cpp
+        tests/plugin/EditorTest.cpp
         tests/plugin/ProcessorTest.cpp
         tests/plugin/SavedStateTest.cpp
+    LABELS unit)
+
+tarnel_add_test(tarnel_kit_tests
+    SOURCES
+        tests/kit/SettingsStoreTest.cpp
+        tests/kit/ui/EditorScalingTest.cpp
+        tests/kit/ui/PopupMenuPlacementTest.cpp
     LABELS unit)
 
 tarnel_add_test(tarnel_host_tests
@@ -54,4 +65,17 @@ if(TARNEL_RTSAN_RUNTIME)
     endif()
 else()
     message(STATUS "RealtimeSanitizer runtime not found: tarnel_rtsan_tests is not built")
+endif()
+
+# Popup menus need a display to find their screen. The tests that open them ("OnScreen") skip
+# in the runs above and run again here under a virtual X server.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+    foreach(suite tarnel_kit_tests tarnel_plugin_tests)
+        add_test(NAME ${suite}_on_screen
+            COMMAND ${XVFB_RUN} -a $<TARGET_FILE:${suite}> --gtest_filter=*OnScreen*)
+        set_tests_properties(${suite}_on_screen PROPERTIES
+            FAIL_REGULAR_EXPRESSION "${TARNEL_TEST_FAILURE_REGEX};SKIPPED \\]"
+            LABELS display)
+    endforeach()
 endif()

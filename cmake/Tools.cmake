@@ -9,3 +9,7 @@ add_dependencies(tarnel_hosting Tarnel_VST3)
 
 add_executable(tarnel_loopdemo tools/loopdemo/LoopDemo.cpp)
 target_link_libraries(tarnel_loopdemo PRIVATE tarnel_hosting)
+
+# Pictures of the window at 50, 100 and 200 %, drawn headless.
+add_executable(tarnel_render tools/render/RenderEditor.cpp)
+target_link_libraries(tarnel_render PRIVATE tarnel_shared)

@@ -48,6 +48,21 @@ constexpr int linkHeight = 20;
 constexpr int scaleControlSliceWidth = 78;
 constexpr int scaleControlHeight = 24;
 constexpr int titleGap = 8;
+constexpr int cornerSize = 18; // the resize grip, in window pixels
+
+const juce::String settingsFolder { "KELVOR/Tarnel" };
+
+kelvor::EditorScaling::Config scalingConfig()
+{
+    kelvor::EditorScaling::Config config;
+    config.baseWidth = DozuveRedavEditor::logicalWidth;
+    config.baseHeight = DozuveRedavEditor::logicalHeight;
+    config.minScale = 0.5;
+    config.maxScale = 2.0;
+    config.defaultScale = 1.0;
+    config.resizableLogicalSize = false;
+    return config;
+}
 
 void configureLabel (juce::Label& label, const juce::String& text, float height, bool bold, juce::Colour colour)
 {
@@ -93,8 +108,26 @@ DozuveRedavEditor::DozuveRedavEditor (DozuveRedavProcessor& p)
         if (auto* child = getChildComponent (i); child != &contentWrapper)
             contentWrapper.addAndMakeVisible (child);
 
-    setResizable (false, false);
-    setSize (logicalWidth, logicalHeight);
+    // Shown only once the update banner knows of a newer version.
+    updateLink.setVisible (false);
+
+    // The host may resize the window; the grip is our own corner, which also resets the scale.
+    setResizable (true, false);
+
+    editorScaling = std::make_unique<kelvor::EditorScaling> (*this, getConstrainer(), settingsFolder, scalingConfig());
+    editorScaling->setColour (juce::TextButton::buttonColourId, helpButton.findColour (juce::TextButton::buttonColourId));
+    editorScaling->setColour (juce::TextButton::textColourOffId,
+                              helpButton.findColour (juce::TextButton::textColourOffId));
+    editorScaling->setLookAndFeel (&helpButtonLookAndFeel);
+    contentWrapper.addAndMakeVisible (*editorScaling);
+    contentWrapper.addAndMakeVisible (menuHost);
+
+    // A child of the window itself, so it stays 18 pixels whatever the scale.
+    scaleResetCorner = std::make_unique<ScaleResetCorner> (*this, getConstrainer());
+    addAndMakeVisible (*scaleResetCorner);
+
+    // Sets the window size from the remembered scale.
+    editorScaling->attach();
 }
 
 DozuveRedavEditor::~DozuveRedavEditor()
@@ -102,6 +135,9 @@ DozuveRedavEditor::~DozuveRedavEditor()
     helpButton.setLookAndFeel (nullptr);
     rearmButton.setLookAndFeel (nullptr);
     enabledButton.setLookAndFeel (nullptr);
+
+    if (editorScaling != nullptr)
+        editorScaling->setLookAndFeel (nullptr);
 }
 
 void DozuveRedavEditor::configureControls()
@@ -142,8 +178,6 @@ void DozuveRedavEditor::configureControls()
                                                              &rearmHintLabel, &rearmButton })
         addAndMakeVisible (c);
 
-    // Shown only once a newer version is known.
-    updateLink.setVisible (false);
 }
 
 void DozuveRedavEditor::paint (juce::Graphics& g)
@@ -153,10 +187,23 @@ void DozuveRedavEditor::paint (juce::Graphics& g)
 
 void DozuveRedavEditor::resized()
 {
-    const auto scale = (float) getWidth() / (float) logicalWidth;
-    contentWrapper.setTransform (juce::AffineTransform::scale (scale));
+    // A size set by the host or the corner becomes the new scale (and may adjust the size).
+    if (editorScaling != nullptr)
+        editorScaling->editorResized();
+
+    // A zero-width window would make the transform singular; the content then just keeps its
+    // last scale until the window has a size again.
+    if (getWidth() > 0)
+        contentWrapper.setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) logicalWidth));
+
     contentWrapper.setBounds (0, 0, logicalWidth, logicalHeight);
     layOut();
+
+    if (scaleResetCorner != nullptr)
+    {
+        scaleResetCorner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
+        scaleResetCorner->toFront (false);
+    }
 }
 
 void DozuveRedavEditor::layOut()
@@ -189,7 +236,12 @@ void DozuveRedavEditor::layOut()
     middle.removeFromTop (juce::jmax (0, (middle.getHeight() - blockHeight) / 2));
 
     auto titleRow = middle.removeFromTop (titleRowHeight);
-    titleRow.removeFromRight (scaleControlSliceWidth); // the UI-size control's slice
+    const auto scaleControlSlice = titleRow.removeFromRight (scaleControlSliceWidth);
+
+    if (editorScaling != nullptr)
+        editorScaling->setBounds (scaleControlSlice.withSizeKeepingCentre (
+            scaleControlSlice.getWidth(), juce::jmin (scaleControlHeight, scaleControlSlice.getHeight())));
+
     titleRow.removeFromRight (titleGap);
     titleLabel.setBounds (titleRow);
     middle.removeFromTop (descriptionGap);
@@ -229,6 +281,20 @@ void DozuveRedavEditor::ContentWrapper::resized()
 {
     if (editor != nullptr)
         editor->layOut();
+}
+
+//==============================================================================
+DozuveRedavEditor::ScaleResetCorner::ScaleResetCorner (DozuveRedavEditor& owner,
+                                                       juce::ComponentBoundsConstrainer* ownerConstrainer)
+    : juce::ResizableCornerComponent (&owner, ownerConstrainer), editor (&owner)
+{
+}
+
+void DozuveRedavEditor::ScaleResetCorner::mouseDoubleClick (const juce::MouseEvent&)
+{
+    // Only the factor goes back to the default; a resizable logical size is kept.
+    if (editor->editorScaling != nullptr)
+        editor->editorScaling->resetToDefault();
 }
 
 //==============================================================================

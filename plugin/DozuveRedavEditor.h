@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/EditorScaling.h"
+#include "ui/PopupMenuPlacement.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,7 +11,11 @@ class DozuveRedavProcessor;
 /**
     The plug-in window: title, explanation, the "Enabled" switch bound to the parameter and the
     "Re-arm Notes" button. Everything is laid out at 460 x 330 logical pixels inside a content
-    wrapper that is scaled as a whole to the window.
+    wrapper that is scaled as a whole to the window; the UI-size control in the title row and the
+    resize corner choose the scale, and menus open inside the window.
+
+    Overlay dialogs are children of the wrapper covering its whole area; the layout is the place
+    to size them and bring a visible one to the front.
 */
 class DozuveRedavEditor : public juce::AudioProcessorEditor
 {
@@ -54,6 +61,17 @@ public:
         void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
     };
 
+    /** The resize grip in the window's bottom-right corner; a double-click resets the scale. */
+    struct ScaleResetCorner : public juce::ResizableCornerComponent
+    {
+        ScaleResetCorner (DozuveRedavEditor& owner, juce::ComponentBoundsConstrainer* ownerConstrainer);
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+
+        DozuveRedavEditor* editor;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaleResetCorner)
+    };
+
 private:
     friend class EditorTestAccess;
 
@@ -75,6 +93,9 @@ private:
     juce::TextButton rearmButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> enabledAttachment;
     ContentWrapper contentWrapper;
+    kelvor::PopupMenuPlacement::Host menuHost;
+    std::unique_ptr<ScaleResetCorner> scaleResetCorner;
+    std::unique_ptr<kelvor::EditorScaling> editorScaling;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DozuveRedavEditor)
 };

@@ -234,4 +234,16 @@ TEST_F (HostedPlugin, StateTravelsThroughTheHost)
         if (p->getName (64) == "Enabled")
             EXPECT_EQ (p->getValue(), 0.0f);
 }
+
+TEST_F (HostedPlugin, WindowOpensAtItsLogicalSizeAndClosesCleanly)
+{
+    // No settings file in this test's HOME, so the window takes the default scale.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 460);
+    EXPECT_EQ (editor->getHeight(), 330);
+
+    editor.reset();
+    EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+}
 } // namespace

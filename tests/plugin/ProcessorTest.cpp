@@ -227,6 +227,8 @@ TEST (ProcessorEditor, OpensAt460By330AndClosesCleanly)
     EXPECT_EQ (editor->getWidth(), 460);
     EXPECT_EQ (editor->getHeight(), 330);
 
+    // As the plug-in wrappers do: the processor lets go of its editor before it is deleted.
+    processor.editorBeingDeleted (editor.get());
     editor.reset();
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 }

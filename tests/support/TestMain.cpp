@@ -1,3 +1,5 @@
+#include "TestArguments.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -8,15 +10,25 @@
 #include <unistd.h>
 
 // Every test binary runs with HOME in a temporary folder of its own, set before JUCE reads it,
-// so no test can write into the real user's settings or plug-in folders.
+// so no test can write into the real user's settings or plug-in folders. A copy of the binary
+// started by a test as a child process shares its parent's folder instead.
 int main (int argc, char** argv)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnel-test-home-XXXXXX").string();
+    tarnel::test::keepTestArguments (argc, argv);
 
-    if (mkdtemp (pattern.data()) == nullptr)
-        return 2;
+    const auto sharedHome = tarnel::test::getTestArgument ("home");
+    std::string home = sharedHome.toStdString();
+    const bool ownsHome = home.empty();
 
-    setenv ("HOME", pattern.c_str(), 1);
+    if (ownsHome)
+    {
+        home = (std::filesystem::temp_directory_path() / "tarnel-test-home-XXXXXX").string();
+
+        if (mkdtemp (home.data()) == nullptr)
+            return 2;
+    }
+
+    setenv ("HOME", home.c_str(), 1);
 
     int result = 0;
     {
@@ -25,7 +37,11 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    std::error_code ignored;
-    std::filesystem::remove_all (pattern, ignored);
+    if (ownsHome)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (home, ignored);
+    }
+
     return result;
 }

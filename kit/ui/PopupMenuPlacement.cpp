@@ -1,0 +1,84 @@
+#include "PopupMenuPlacement.h"
+
+namespace kelvor
+{
+namespace PopupMenuPlacement
+{
+namespace
+{
+// Space kept free between the menu band and the edges of the host's parent.
+constexpr int margin = 4;
+
+// A band lower than this cannot show a useful menu; the whole inner area is used instead.
+constexpr int minimumBandHeight = 48;
+
+Host* findHost (juce::Component* target)
+{
+    for (auto* level = target; level != nullptr; level = level->getParentComponent())
+        for (auto* child : level->getChildren())
+            if (auto* host = dynamic_cast<Host*> (child))
+                return host;
+
+    return nullptr;
+}
+} // namespace
+
+Host::Host()
+{
+    setInterceptsMouseClicks (false, true);
+    setAlwaysOnTop (true);
+}
+
+juce::PopupMenu::Options placeMenu (const juce::PopupMenu::Options& options)
+{
+    auto* target = options.getTargetComponent();
+
+    if (target == nullptr)
+        return options;
+
+    auto* host = findHost (target);
+
+    if (host == nullptr)
+        return options;
+
+    // Found among some component's children, so it always has a parent.
+    auto* parent = host->getParentComponent();
+
+    const auto availW = juce::jmax (0, parent->getWidth() - 2 * margin);
+    const auto availH = juce::jmax (0, parent->getHeight() - 2 * margin);
+
+    const auto r = parent->getLocalArea (nullptr, options.getTargetScreenArea());
+
+    const auto x = r.getX() < margin ? margin : juce::jmin (r.getX(), juce::jmax (0, availW - r.getWidth()) + margin);
+    const auto y = r.getY() < margin ? margin
+                                     : juce::jmin (r.getY(), juce::jmax (0, availH - r.getHeight()) + margin);
+    const auto w = juce::jmin (r.getWidth(), availW);
+    const auto h = juce::jmin (r.getHeight(), availH);
+
+    const auto centreY = y + h / 2;
+    const auto middle = availH / 2 + margin;
+    const auto above = centreY > middle;
+
+    auto bandTop = above ? margin : y + h;
+    auto bandHeight = juce::jmax (0, above ? y - margin : availH - (y + h) + margin);
+
+    if (bandHeight < minimumBandHeight)
+    {
+        bandTop = margin;
+        bandHeight = availH;
+    }
+
+    host->setBounds (margin, bandTop, availW, bandHeight);
+    host->toFront (false);
+
+    const auto strip = juce::Rectangle<int> (x, above ? y - 1 : y + h, juce::jmax (1, w), 1);
+
+    using Direction = juce::PopupMenu::Options::PopupDirection;
+
+    return options.withParentComponent (host)
+        .withTargetScreenArea (parent->localAreaToGlobal (strip))
+        .withPreferredPopupDirection (above ? Direction::upwards : Direction::downwards)
+        .withItemThatMustBeVisible (0);
+}
+} // namespace PopupMenuPlacement
+} // namespace kelvor

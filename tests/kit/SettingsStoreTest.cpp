@@ -1,0 +1,379 @@
+#include "services/SettingsStore.h"
+#include "support/TestArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+using kelvor::SettingsStore;
+
+namespace
+{
+juce::File getConfigFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+}
+
+juce::var parse (const juce::String& text)
+{
+    return juce::JSON::parse (text);
+}
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        getConfigFolder().getChildFile ("KELVOR").deleteRecursively();
+    }
+
+    juce::File settingsFile() const { return store.getSettingsFile(); }
+
+    void writeRaw (const juce::String& text) const
+    {
+        settingsFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithText (text));
+    }
+
+    juce::var readRaw() const { return parse (settingsFile().loadFileAsString()); }
+
+    SettingsStore store { "KELVOR/Tarnel" };
+};
+
+juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
+{
+    auto* result = new juce::DynamicObject();
+
+    for (auto& [key, value] : members)
+        result->setProperty (key, value);
+
+    return result;
+}
+} // namespace
+
+TEST_F (SettingsStoreTest, FileLivesInTheProductFolderWhateverTheSeparators)
+{
+    const auto expected = getConfigFolder().getChildFile ("KELVOR").getChildFile ("Tarnel").getChildFile ("settings.json");
+    EXPECT_EQ (expected, settingsFile());
+
+    for (auto* folder : { "KELVOR\\Tarnel", "/KELVOR//Tarnel/", "\\\\KELVOR\\/Tarnel\\" })
+        EXPECT_EQ (expected, SettingsStore (folder).getSettingsFile()) << folder;
+}
+
+TEST_F (SettingsStoreTest, NoFolderReadsNothingAndFirstWriteCreatesIt)
+{
+    EXPECT_TRUE (store.getSection ("updates").isVoid());
+    EXPECT_FALSE (getConfigFolder().getChildFile ("KELVOR").exists());
+
+    ASSERT_TRUE (store.setSection ("updates", object ({ { "latest_version", "1.4" } })));
+
+    const auto text = settingsFile().loadFileAsString();
+    EXPECT_FALSE (text.containsChar ('\n')) << "written on one line";
+    EXPECT_NE ((juce::juce_wchar) 0xfeff, text[0]);
+
+    const auto root = parse (text);
+    EXPECT_TRUE (root["schema"].isInt());
+    EXPECT_EQ (1, (int) root["schema"]);
+    EXPECT_EQ (juce::String ("1.4"), root["updates"]["latest_version"].toString());
+    EXPECT_EQ (juce::String ("1.4"), store.getSection ("updates")["latest_version"].toString());
+}
+
+TEST_F (SettingsStoreTest, EmptyFolderPathFailsWithoutTouchingTheDisk)
+{
+    SettingsStore off { "" };
+    const auto before = getConfigFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size();
+
+    EXPECT_EQ (juce::File(), off.getSettingsFile());
+    EXPECT_TRUE (off.getSection ("ui").isVoid());
+    EXPECT_FALSE (off.setSection ("ui", object ({ { "scale", 1.0 } })));
+    EXPECT_FALSE (off.setValue ("ui", "scale", 1.0));
+    EXPECT_EQ (2.5, off.getDouble ("ui", "scale", 2.5));
+    EXPECT_EQ (before, getConfigFolder().findChildFiles (juce::File::findFilesAndDirectories, true).size());
+}
+
+TEST_F (SettingsStoreTest, DamagedFileIsTreatedAsEmptyAndReplacedOnWrite)
+{
+    for (auto* damaged : { "[1, 2, 3]", "not json at all {", "", "42", "\"text\"" })
+    {
+        SCOPED_TRACE (damaged);
+        writeRaw (damaged);
+
+        EXPECT_TRUE (store.getSection ("ui").isVoid());
+        EXPECT_TRUE (store.getSection ("telemetry").isVoid());
+        ASSERT_TRUE (store.setValue ("ui", "scale", 1.5));
+
+        const auto root = readRaw();
+        ASSERT_TRUE (root.isObject());
+        EXPECT_EQ (2, root.getDynamicObject()->getProperties().size());
+        EXPECT_EQ (1, (int) root["schema"]);
+        EXPECT_EQ (1.5, (double) root["ui"]["scale"]);
+    }
+}
+
+TEST_F (SettingsStoreTest, WritesKeepEverythingElseAndResetTheSchema)
+{
+    writeRaw (R"({"schema": 7, "future": {"a": [1, 2]}, "updates": {"latest_version": "1.3.4"}, "note": "kept"})");
+
+    ASSERT_TRUE (store.setValue ("ui", "scale", 2.0));
+    ASSERT_TRUE (store.setSection ("telemetry", object ({ { "telemetry_enabled", true } })));
+
+    const auto root = readRaw();
+    EXPECT_EQ (1, (int) root["schema"]);
+    EXPECT_EQ (juce::String ("kept"), root["note"].toString());
+    EXPECT_EQ (2, root["future"]["a"].size());
+    EXPECT_EQ (juce::String ("1.3.4"), root["updates"]["latest_version"].toString());
+    EXPECT_EQ (2.0, (double) root["ui"]["scale"]);
+    EXPECT_TRUE ((bool) root["telemetry"]["telemetry_enabled"]);
+
+    // A file without a schema is read like any other.
+    writeRaw (R"({"ui": {"scale": 0.75}})");
+    EXPECT_EQ (0.75, store.getDouble ("ui", "scale", 1.0));
+}
+
+TEST_F (SettingsStoreTest, SectionsThatAreNotObjects)
+{
+    writeRaw (R"({"ui": "big", "telemetry": {"install_id": "x"}})");
+    const auto before = settingsFile().loadFileAsString();
+
+    EXPECT_TRUE (store.getSection ("ui").isVoid());
+    EXPECT_FALSE (store.setSection ("telemetry", 5));
+    EXPECT_FALSE (store.setSection ("telemetry", "text"));
+    EXPECT_FALSE (store.setSection ("telemetry", juce::Array<juce::var> { 1, 2 }));
+    EXPECT_EQ (before, settingsFile().loadFileAsString());
+
+    ASSERT_TRUE (store.setValue ("ui", "logicalWidth", 460));
+    const auto ui = store.getSection ("ui");
+    ASSERT_TRUE (ui.isObject());
+    EXPECT_EQ (1, ui.getDynamicObject()->getProperties().size());
+    EXPECT_EQ (460, (int) ui["logicalWidth"]);
+    EXPECT_EQ (juce::String ("x"), store.getSection ("telemetry")["install_id"].toString());
+}
+
+TEST_F (SettingsStoreTest, ReturnedSectionIsACopy)
+{
+    ASSERT_TRUE (store.setSection ("updates", object ({ { "latest_version", "1.0" } })));
+
+    auto section = store.getSection ("updates");
+    section.getDynamicObject()->setProperty ("latest_version", "9.9");
+
+    EXPECT_EQ (juce::String ("1.0"), store.getSection ("updates")["latest_version"].toString());
+}
+
+TEST_F (SettingsStoreTest, GetDoubleAcceptsOnlyNumbers)
+{
+    writeRaw (R"({"ui": {"one": 1, "quarter": 1.25, "large": 9007199254740000, "negative": -3,
+                         "flag": true, "text": "1.5", "list": [1.5], "inner": {"v": 1.5}, "null": null}})");
+
+    const struct { const char* key; double expected; } cases[] = {
+        { "one", 1.0 }, { "quarter", 1.25 }, { "large", 9007199254740000.0 }, { "negative", -3.0 },
+        { "flag", -1.0 }, { "text", -1.0 }, { "list", -1.0 }, { "inner", -1.0 }, { "null", -1.0 },
+        { "missing", -1.0 },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (c.expected, store.getDouble ("ui", c.key, -1.0)) << c.key;
+
+    EXPECT_EQ (-1.0, store.getDouble ("nothing", "one", -1.0));
+}
+
+TEST_F (SettingsStoreTest, LegacyFilesGoOnlyAfterASuccessfulSave)
+{
+    const auto folder = settingsFile().getParentDirectory();
+    folder.createDirectory();
+    juce::StringArray legacy { "telemetry.json", "update-check.json", "ui_scale.json" };
+
+    for (auto& name : legacy)
+        folder.getChildFile (name).replaceWithText ("{\"old\": true}");
+
+    store.getSection ("ui");
+    store.getDouble ("ui", "scale", 1.0);
+    EXPECT_FALSE (store.setSection ("ui", 1.0));
+
+    // A directory in the file's place makes the final replace fail.
+    settingsFile().getChildFile ("blocker").create();
+    EXPECT_FALSE (store.setValue ("ui", "scale", 1.5));
+
+    for (auto& name : legacy)
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+
+    settingsFile().deleteRecursively();
+    ASSERT_TRUE (store.setValue ("ui", "scale", 1.5));
+
+    for (auto& name : legacy)
+        EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+
+    EXPECT_EQ (1, folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories)) << "no temporary file left";
+}
+
+TEST_F (SettingsStoreTest, LockNameIsTheHashOfTheFullPath)
+{
+    const auto check = [] (const juce::String& path)
+    {
+        juce::uint64 h = 0;
+
+        for (auto p = path.getCharPointer(); ! p.isEmpty();)
+            h = h * 101 + (juce::uint64) p.getAndAdvance();
+
+        char expected[32];
+        std::snprintf (expected, sizeof (expected), "%llx", (unsigned long long) h);
+        EXPECT_EQ ("kelvor-settings-" + juce::String (expected), SettingsStore::getLockName (juce::File (path))) << path;
+    };
+
+    check ("/home/someone/.config/KELVOR/Tarnel/settings.json");
+    check (juce::String (juce::CharPointer_UTF8 ("/home/j\xc3\xb6rg/.config/KELVOR/Tarnel/settings.json")));
+    check ("/a");
+
+    EXPECT_EQ ("kelvor-settings-" + juce::String::toHexString ((juce::int64) 0x2f * 101 + 0x61).toLowerCase(),
+               SettingsStore::getLockName (juce::File ("/a")));
+}
+
+//==============================================================================
+// Several real processes and threads share one file.
+namespace
+{
+const char* const stressFolder = "KELVOR/Stress";
+constexpr int writesPerWorker = 300;
+
+juce::File getHomeFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
+}
+
+// Children report that they are ready, then all start together.
+bool waitForGo (const juce::String& role)
+{
+    getHomeFile ("stress-ready-" + role).create();
+    const auto go = getHomeFile ("stress-go");
+
+    for (int i = 0; i < 1000 && ! go.exists(); ++i)
+        juce::Thread::sleep (10);
+
+    return go.exists();
+}
+
+// One writer: its own section, replaced whole, and its own key in a shared section.
+bool runWriter (const juce::String& name)
+{
+    SettingsStore store { stressFolder };
+    bool ok = true;
+
+    for (int i = 1; i <= writesPerWorker; ++i)
+    {
+        ok = store.setSection (juce::Identifier (name), object ({ { "count", i }, { "writer", name } })) && ok;
+        ok = store.setValue ("shared", juce::Identifier (name), i) && ok;
+
+        // Nobody else writes these, so a stale whole-file write by another writer shows here.
+        ok = (int) store.getSection (juce::Identifier (name))["count"] == i && ok;
+        ok = (int) store.getSection ("shared")[juce::Identifier (name)] == i && ok;
+    }
+
+    return ok;
+}
+} // namespace
+
+TEST (SettingsStoreChild, DISABLED_Worker)
+{
+    const auto role = tarnel::test::getTestArgument ("role");
+    ASSERT_TRUE (waitForGo (role));
+
+    if (role == "reader")
+    {
+        SettingsStore store { stressFolder };
+        const auto file = store.getSettingsFile();
+        int readsSeen = 0;
+        std::map<std::string, int> lastSeen;
+
+        for (int i = 0; i < 3 * writesPerWorker; ++i)
+        {
+            // The raw file, read without any lock, must always be whole.
+            if (file.existsAsFile())
+            {
+                const auto text = file.loadFileAsString();
+                ASSERT_TRUE (parse (text).isObject()) << "torn read: " << text;
+                ++readsSeen;
+            }
+
+            // With every write locked, no writer's count ever goes back.
+            auto shared = store.getSection ("shared");
+
+            for (auto* name : { "alpha", "beta", "gamma", "delta", "epsilon" })
+            {
+                const int count = shared[name];
+                ASSERT_GE (count, lastSeen[name]) << name;
+                lastSeen[name] = count;
+            }
+        }
+
+        EXPECT_GT (readsSeen, 0);
+        return;
+    }
+
+    EXPECT_TRUE (runWriter (role));
+}
+
+TEST_F (SettingsStoreTest, ProcessesAndThreadsWritingAtOnceLoseNothing)
+{
+    const auto go = getHomeFile ("stress-go");
+    go.deleteFile();
+
+    juce::StringArray childWriters { "alpha", "beta", "gamma" };
+    juce::OwnedArray<juce::ChildProcess> children;
+
+    for (auto& role : juce::StringArray { "alpha", "beta", "gamma", "reader" })
+    {
+        juce::StringPairArray options;
+        options.set ("role", role);
+        ASSERT_TRUE (tarnel::test::startChildTest (*children.add (new juce::ChildProcess()),
+                                                   "SettingsStoreChild.DISABLED_Worker", options));
+    }
+
+    // Two writers in this process too, so the process lock is exercised alongside the file lock.
+    std::atomic<bool> threadsOk { true };
+    std::vector<std::thread> threads;
+
+    for (auto* name : { "delta", "epsilon" })
+        threads.emplace_back ([name, &threadsOk]
+        {
+            waitForGo (name);
+            if (! runWriter (name))
+                threadsOk = false;
+        });
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        if (getHomeFile ("stress-go").getParentDirectory().findChildFiles (juce::File::findFiles, false, "stress-ready-*").size() == 6)
+            break;
+
+        juce::Thread::sleep (10);
+    }
+
+    ASSERT_TRUE (go.create());
+
+    for (auto& thread : threads)
+        thread.join();
+
+    for (auto* child : children)
+    {
+        const auto output = child->readAllProcessOutput();
+        EXPECT_TRUE (child->waitForProcessToFinish (60000));
+        EXPECT_EQ (0u, child->getExitCode()) << output;
+        EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+    }
+
+    EXPECT_TRUE (threadsOk);
+
+    SettingsStore store { stressFolder };
+    const auto shared = store.getSection ("shared");
+
+    for (auto* name : { "alpha", "beta", "gamma", "delta", "epsilon" })
+    {
+        const auto section = store.getSection (name);
+        EXPECT_EQ (writesPerWorker, (int) section["count"]) << name;
+        EXPECT_EQ (juce::String (name), section["writer"].toString());
+        EXPECT_EQ (writesPerWorker, (int) shared[name]) << name;
+    }
+
+    const auto folder = store.getSettingsFile().getParentDirectory();
+    EXPECT_EQ (1, folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories)) << "temporary files left behind";
+}

@@ -1,0 +1,439 @@
+#include "ui/EditorScaling.h"
+#include "ui/PopupMenuPlacement.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvor
+{
+/** Reaches the parts of the control that a user reaches through its menu, timer and focus. */
+class EditorScalingTestAccess
+{
+public:
+    explicit EditorScalingTestAccess (EditorScaling& s) : scaling (s) {}
+
+    juce::PopupMenu menu() const { return scaling.buildScaleMenu(); }
+    void showMenu() { scaling.showScaleMenu(); }
+    void choose (int itemId) { scaling.menuItemChosen (itemId); }
+    void timerTick() { scaling.timerCallback(); }
+    bool isMenuOpen() const { return scaling.menuOpen; }
+    bool isDirty() const { return scaling.dirty; }
+    bool focusFromKeyboard() const { return scaling.focusFromKeyboard; }
+
+private:
+    EditorScaling& scaling;
+};
+} // namespace kelvor
+
+namespace
+{
+using kelvor::EditorScaling;
+using Access = kelvor::EditorScalingTestAccess;
+
+const juce::String folder { "KELVOR/ScalingTest" };
+
+EditorScaling::Config tarnelConfig()
+{
+    EditorScaling::Config config;
+    config.baseWidth = 460;
+    config.baseHeight = 330;
+    config.minScale = 0.5;
+    config.maxScale = 2.0;
+    config.defaultScale = 1.0;
+    return config;
+}
+
+juce::File settingsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (folder);
+}
+
+juce::File settingsFile()
+{
+    return settingsFolder().getChildFile ("settings.json");
+}
+
+void writeSettings (const juce::String& json)
+{
+    settingsFolder().createDirectory();
+    ASSERT_TRUE (settingsFile().replaceWithText (json));
+}
+
+juce::var storedUi()
+{
+    return juce::JSON::parse (settingsFile().loadFileAsString()).getProperty ("ui", {});
+}
+
+/** Stands in for an editor: a window whose resizes go through the scaling, as the editor's do.
+    A non-zero `insistedWidth` plays a host that keeps the window at that width. */
+struct Window : public juce::Component
+{
+    void resized() override
+    {
+        if (insistedWidth > 0 && getWidth() != insistedWidth)
+        {
+            setSize (insistedWidth, getHeight());
+            return;
+        }
+
+        if (scaling != nullptr)
+            scaling->editorResized();
+    }
+
+    juce::ComponentBoundsConstrainer constrainer;
+    std::unique_ptr<EditorScaling> scaling;
+    int insistedWidth = 0;
+};
+
+class EditorScalingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { settingsFolder().deleteRecursively(); }
+    void TearDown() override
+    {
+        window.scaling.reset();
+        settingsFolder().deleteRecursively();
+    }
+
+    EditorScaling& open (EditorScaling::Config config = tarnelConfig())
+    {
+        window.scaling = std::make_unique<EditorScaling> (window, &window.constrainer, folder, config);
+        window.addAndMakeVisible (*window.scaling);
+        window.scaling->attach();
+        return *window.scaling;
+    }
+
+    Access access() { return Access (*window.scaling); }
+
+    /** The preset percentages whose menu entries are ticked. */
+    std::vector<int> tickedPresets()
+    {
+        std::vector<int> ticked;
+        const auto menu = access().menu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isTicked)
+                ticked.push_back (it.getItem().itemID - EditorScaling::presetItemIdOffset);
+
+        return ticked;
+    }
+
+    juce::Rectangle<int> size() const { return { window.getWidth(), window.getHeight() }; }
+
+    Window window;
+};
+
+TEST_F (EditorScalingTest, OpensAtTheStoredScaleWhenItIsUsable)
+{
+    struct Case
+    {
+        const char* stored; // the "ui" section, or nullptr for no file at all
+        double scale;
+        int width, height;
+    };
+
+    const Case cases[] = {
+        { nullptr, 1.0, 460, 330 },
+        { R"({ "other": 1 })", 1.0, 460, 330 },
+        { R"({ "scale": 1.5 })", 1.5, 690, 495 },
+        { R"({ "scale": 3.0 })", 1.0, 460, 330 },  // above the maximum: the default, not 200 %
+        { R"({ "scale": 0.3 })", 0.5, 230, 165 },  // below the minimum: the minimum
+        { R"({ "scale": "1.5" })", 1.0, 460, 330 }, // not a number
+        { R"({ "scale": true })", 1.0, 460, 330 },
+        { R"({ "scale": -2 })", 1.0, 460, 330 },
+        { R"({ "scale": 2 })", 2.0, 920, 660 }, // stored as an integer
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored == nullptr ? "no file" : c.stored);
+        settingsFolder().deleteRecursively();
+
+        if (c.stored != nullptr)
+            writeSettings (juce::String (R"({ "schema": 1, "ui": )") + c.stored + " }");
+
+        auto& scaling = open();
+
+        EXPECT_EQ (scaling.getScale(), c.scale);
+        EXPECT_EQ (size(), juce::Rectangle<int> (c.width, c.height));
+        EXPECT_EQ (scaling.getButtonText(), "UI " + juce::String (juce::roundToInt (c.scale * 100)) + "%");
+        window.scaling.reset();
+    }
+}
+
+TEST_F (EditorScalingTest, NothingChangesBeforeAttach)
+{
+    writeSettings (R"({ "ui": { "scale": 1.5 } })");
+    window.setSize (100, 100);
+    window.scaling = std::make_unique<EditorScaling> (window, &window.constrainer, folder, tarnelConfig());
+
+    window.scaling->applyScale (2.0);
+    window.scaling.reset(); // would save if it were attached
+
+    EXPECT_EQ (size(), juce::Rectangle<int> (100, 100));
+    EXPECT_EQ ((double) storedUi()["scale"], 1.5);
+}
+
+TEST_F (EditorScalingTest, AttachFixesTheProportionAndTheLimits)
+{
+    open();
+    auto& c = window.constrainer;
+
+    EXPECT_DOUBLE_EQ (c.getFixedAspectRatio(), 460.0 / 330.0);
+    EXPECT_EQ (c.getMinimumWidth(), 230);
+    EXPECT_EQ (c.getMinimumHeight(), 165);
+    EXPECT_EQ (c.getMaximumWidth(), 920);
+    EXPECT_EQ (c.getMaximumHeight(), 660);
+}
+
+TEST_F (EditorScalingTest, EveryPresetGivesItsWindowSizeAndIsTickedAfterwards)
+{
+    struct Case
+    {
+        int percentage, width, height;
+    };
+
+    // 330 x 1.15 is just below 379.5; halves round to even (247.5 -> 248, 412.5 -> 412).
+    const Case cases[] = { { 75, 345, 248 },  { 90, 414, 297 },  { 100, 460, 330 }, { 115, 529, 379 },
+                           { 125, 575, 412 }, { 150, 690, 495 }, { 175, 805, 578 }, { 200, 920, 660 } };
+
+    auto& scaling = open();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.percentage);
+        access().choose (c.percentage + EditorScaling::presetItemIdOffset);
+
+        EXPECT_EQ (size(), juce::Rectangle<int> (c.width, c.height));
+        EXPECT_EQ (scaling.getScale(), c.percentage / 100.0);
+        EXPECT_EQ (scaling.getButtonText(), "UI " + juce::String (c.percentage) + "%");
+        EXPECT_EQ (tickedPresets(), std::vector<int> { c.percentage });
+    }
+}
+
+TEST_F (EditorScalingTest, MenuListsThePresetsInOrder)
+{
+    open();
+    juce::StringArray texts, ids;
+    const auto menu = access().menu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        EXPECT_TRUE (it.getItem().isEnabled);
+        texts.add (it.getItem().text);
+        ids.add (juce::String (it.getItem().itemID));
+    }
+
+    EXPECT_EQ (texts.joinIntoString (" "), "75% 90% 100% 115% 125% 150% 175% 200%");
+    EXPECT_EQ (ids.joinIntoString (" "), "1075 1090 1100 1115 1125 1150 1175 1200");
+
+    // presets outside the limits are shown but cannot be chosen
+    window.scaling.reset();
+    auto narrow = tarnelConfig();
+    narrow.minScale = 0.9;
+    narrow.maxScale = 1.5;
+    open (narrow);
+    juce::StringArray enabled;
+    const auto narrowMenu = access().menu();
+
+    for (juce::PopupMenu::MenuItemIterator it (narrowMenu); it.next();)
+        if (it.getItem().isEnabled)
+            enabled.add (it.getItem().text);
+
+    EXPECT_EQ (enabled.joinIntoString (" "), "90% 100% 115% 125% 150%");
+    access().choose (1200);
+    access().choose (1075);
+    access().choose (0); // dismissed
+    EXPECT_EQ (window.scaling->getScale(), 1.0);
+}
+
+TEST_F (EditorScalingTest, TickAllowsHalfALogicalPixel)
+{
+    auto& scaling = open();
+
+    window.setSize (528, 379); // 1.1478...: more than half a pixel off 115 %
+    EXPECT_NEAR (scaling.getScale(), 528.0 / 460.0, 1e-12);
+    EXPECT_TRUE (tickedPresets().empty());
+
+    window.setSize (529, 379);
+    EXPECT_EQ (tickedPresets(), std::vector<int> { 115 });
+}
+
+TEST_F (EditorScalingTest, FollowsResizesFromTheCornerAndTheHost)
+{
+    auto& scaling = open();
+
+    // a corner drag to about 600 wide, through the constrainer as the corner does it
+    window.constrainer.setBoundsForComponent (&window, { 0, 0, 600, 400 }, false, false, true, true);
+    EXPECT_EQ (size(), juce::Rectangle<int> (600, 430));
+    EXPECT_NEAR (scaling.getScale(), 600.0 / 460.0, 1e-12);
+    EXPECT_EQ (scaling.getButtonText(), "UI 130%");
+    EXPECT_TRUE (tickedPresets().empty());
+
+    // dragging past the maximum stops there
+    window.constrainer.setBoundsForComponent (&window, { 0, 0, 1400, 1000 }, false, false, true, true);
+    EXPECT_EQ (size(), juce::Rectangle<int> (920, 660));
+
+    // a host that makes the window bigger than allowed gets the largest factor, not the default
+    scaling.applyScale (1.0);
+    window.setSize (1000, 717);
+    EXPECT_EQ (scaling.getScale(), 2.0);
+    EXPECT_EQ (size(), juce::Rectangle<int> (920, 660));
+
+    // a host that keeps it bigger: the factor still describes a size that can be restored
+    window.insistedWidth = 1000;
+    window.setSize (1000, 717);
+    EXPECT_EQ (window.getWidth(), 1000);
+    EXPECT_EQ (scaling.getScale(), 2.0);
+    EXPECT_EQ (scaling.getButtonText(), "UI 200%");
+
+    // a host that keeps it smaller: the factor follows the real width
+    window.insistedWidth = 575;
+    scaling.applyScale (1.5);
+    EXPECT_EQ (scaling.getScale(), 1.25);
+    EXPECT_EQ (scaling.getButtonText(), "UI 125%");
+    window.insistedWidth = 0;
+
+    // reset goes back to the default from anywhere
+    scaling.applyScale (1.75);
+    scaling.resetToDefault();
+    EXPECT_EQ (size(), juce::Rectangle<int> (460, 330));
+    EXPECT_EQ (scaling.getButtonText(), "UI 100%");
+}
+
+TEST_F (EditorScalingTest, ResizableLogicalSizeKeepsTheFactorAndChangesTheArea)
+{
+    writeSettings (R"({ "ui": { "scale": 2.0, "logicalWidth": 500, "logicalHeight": 9999 } })");
+    auto config = tarnelConfig();
+    config.resizableLogicalSize = true;
+    config.minLogicalWidth = 400;
+    config.minLogicalHeight = 300;
+    config.maxLogicalWidth = 800;
+    config.maxLogicalHeight = 600;
+
+    auto& scaling = open (config);
+
+    // the stored height is out of range and falls back to the base
+    EXPECT_EQ (scaling.getLogicalWidth(), 500);
+    EXPECT_EQ (scaling.getLogicalHeight(), 330);
+    EXPECT_EQ (size(), juce::Rectangle<int> (1000, 660));
+    EXPECT_EQ (window.constrainer.getFixedAspectRatio(), 0.0);
+    EXPECT_EQ (window.constrainer.getMinimumWidth(), 800);
+    EXPECT_EQ (window.constrainer.getMaximumHeight(), 1200);
+
+    window.setSize (1300, 500); // 650 x 250 logical: the height stops at its minimum
+    EXPECT_EQ (scaling.getScale(), 2.0);
+    EXPECT_EQ (scaling.getLogicalWidth(), 650);
+    EXPECT_EQ (scaling.getLogicalHeight(), 300);
+    EXPECT_EQ (size(), juce::Rectangle<int> (1300, 600));
+
+    window.scaling.reset();
+    const auto ui = storedUi();
+    EXPECT_EQ ((double) ui["scale"], 2.0);
+    EXPECT_EQ ((int) ui["logicalWidth"], 650);
+    EXPECT_EQ ((int) ui["logicalHeight"], 300);
+}
+
+TEST_F (EditorScalingTest, OpeningWritesTheScaleAQuarterSecondLater)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    open();
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([] { return settingsFile().existsAsFile(); }, 2000));
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+
+    EXPECT_GE (elapsed, 250u);
+    EXPECT_EQ (storedUi()["scale"], juce::var (1.0));
+    EXPECT_EQ (juce::JSON::parse (settingsFile().loadFileAsString())["schema"], juce::var (1));
+}
+
+TEST_F (EditorScalingTest, QuickChoicesAreWrittenOnceWithTheLastFactor)
+{
+    open();
+
+    access().choose (1150);
+    access().choose (1075);
+    access().choose (1125);
+    access().timerTick(); // too soon after the last change
+    EXPECT_FALSE (settingsFile().exists());
+
+    juce::Thread::sleep (260);
+    access().timerTick();
+    EXPECT_EQ ((double) storedUi()["scale"], 1.25);
+
+    // nothing is pending, so a later tick writes nothing
+    ASSERT_TRUE (settingsFile().deleteFile());
+    juce::Thread::sleep (260);
+    access().timerTick();
+    EXPECT_FALSE (settingsFile().exists());
+}
+
+TEST_F (EditorScalingTest, FailedWritesAreRetriedUntilTheyWork)
+{
+    // a plain file where the settings folder belongs makes every write fail, even for root
+    settingsFolder().getParentDirectory().createDirectory();
+    ASSERT_TRUE (settingsFolder().replaceWithText ("in the way"));
+
+    auto& scaling = open();
+    access().choose (1150);
+    EXPECT_EQ (size(), juce::Rectangle<int> (690, 495)); // the window changes regardless
+
+    juce::Thread::sleep (260);
+    access().timerTick();
+    EXPECT_TRUE (access().isDirty());
+    access().timerTick();
+    EXPECT_TRUE (access().isDirty());
+
+    ASSERT_TRUE (settingsFolder().deleteFile());
+    access().timerTick();
+    EXPECT_FALSE (access().isDirty());
+    EXPECT_EQ ((double) storedUi()["scale"], scaling.getScale());
+}
+
+TEST_F (EditorScalingTest, ClosingWritesAPendingChangeAndClosesTheMenuOnScreen)
+{
+    if (! test::hasDisplay())
+        GTEST_SKIP() << "a popup menu needs a display";
+
+    // The menu opens inside the window through a placement host, as in the editor.
+    kelvor::PopupMenuPlacement::Host host;
+    window.addAndMakeVisible (host);
+    open();
+    window.scaling->setBounds (370, 296, 78, 24);
+
+    access().choose (1175);
+    access().showMenu();
+    EXPECT_TRUE (access().isMenuOpen());
+    EXPECT_EQ (host.getNumChildComponents(), 1);
+
+    window.scaling.reset();
+    EXPECT_EQ ((double) storedUi()["scale"], 1.75);
+
+    // the menu's late answer finds the control gone and changes nothing
+    test::pumpMessages (50);
+    EXPECT_EQ (host.getNumChildComponents(), 0);
+    EXPECT_EQ (size(), juce::Rectangle<int> (805, 578));
+}
+
+TEST_F (EditorScalingTest, FocusOutlineOnlyForKeyboardFocus)
+{
+    auto& scaling = open();
+    EXPECT_TRUE (scaling.getWantsKeyboardFocus());
+    EXPECT_FALSE (scaling.getMouseClickGrabsKeyboardFocus());
+
+    scaling.focusGained (juce::Component::focusChangedByTabKey);
+    EXPECT_TRUE (access().focusFromKeyboard());
+    scaling.focusGained (juce::Component::focusChangedDirectly);
+    EXPECT_TRUE (access().focusFromKeyboard());
+    scaling.focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_FALSE (access().focusFromKeyboard());
+
+    scaling.focusGained (juce::Component::focusChangedByTabKey);
+    scaling.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
+                                         0.0f, 0.0f, 0.0f, &scaling, &scaling, juce::Time::getCurrentTime(), {},
+                                         juce::Time::getCurrentTime(), 1, false));
+    EXPECT_FALSE (access().focusFromKeyboard());
+    scaling.focusGained (juce::Component::focusChangedDirectly);
+    EXPECT_FALSE (access().focusFromKeyboard());
+}
+} // namespace

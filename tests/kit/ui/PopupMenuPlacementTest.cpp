@@ -1,0 +1,142 @@
+#include "ui/PopupMenuPlacement.h"
+
+#include <gtest/gtest.h>
+
+using kelvor::PopupMenuPlacement::Host;
+using kelvor::PopupMenuPlacement::placeMenu;
+using Direction = juce::PopupMenu::Options::PopupDirection;
+
+namespace
+{
+/** A parent area with a menu host and one menu target, none of them on the desktop. */
+struct Scene
+{
+    explicit Scene (juce::Rectangle<int> parentBounds)
+    {
+        parent.setBounds (parentBounds);
+        parent.addAndMakeVisible (target);
+        parent.addAndMakeVisible (host);
+    }
+
+    juce::PopupMenu::Options optionsFor (juce::Rectangle<int> targetBounds)
+    {
+        target.setBounds (targetBounds);
+        return juce::PopupMenu::Options().withTargetComponent (&target).withMaximumNumColumns (1).withStandardItemHeight (
+            24);
+    }
+
+    juce::Component parent;
+    juce::Component target;
+    Host host;
+};
+
+struct PlacementCase
+{
+    juce::Rectangle<int> parent;
+    juce::Rectangle<int> target;
+    juce::Rectangle<int> hostBounds;
+    juce::Rectangle<int> strip;
+    Direction direction;
+};
+
+TEST (PopupMenuPlacement, PlacesTheMenuInTheFreeBandBesideTheTarget)
+{
+    const juce::Rectangle<int> window (0, 0, 460, 330);
+
+    const PlacementCase cases[] = {
+        // lower half: band above the target
+        { window, { 370, 296, 78, 24 }, { 4, 4, 452, 292 }, { 370, 295, 78, 1 }, Direction::upwards },
+        // upper half: band below
+        { window, { 10, 10, 80, 24 }, { 4, 34, 452, 292 }, { 10, 34, 80, 1 }, Direction::downwards },
+        // centre exactly at the middle still opens below; one pixel lower opens above
+        { window, { 200, 153, 60, 24 }, { 4, 177, 452, 149 }, { 200, 177, 60, 1 }, Direction::downwards },
+        { window, { 200, 154, 60, 24 }, { 4, 4, 452, 150 }, { 200, 153, 60, 1 }, Direction::upwards },
+        // a target wider than the parent is pulled inside the margin
+        { window, { -20, 150, 600, 30 }, { 4, 180, 452, 146 }, { 4, 180, 452, 1 }, Direction::downwards },
+        // a target past the bottom-right corner is pulled back inside
+        { window, { 440, 320, 78, 24 }, { 4, 4, 452, 298 }, { 378, 301, 78, 1 }, Direction::upwards },
+        // a band under 48 pixels gives way to the whole inner area
+        { { 0, 0, 100, 60 }, { 10, 20, 40, 20 }, { 4, 4, 92, 52 }, { 10, 40, 40, 1 }, Direction::downwards },
+        // a parent smaller than its margins leaves an empty band and a one-pixel strip
+        { { 0, 0, 6, 6 }, { 1, 1, 10, 10 }, { 4, 4, 0, 0 }, { 4, 4, 1, 1 }, Direction::downwards },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (("target " + c.target.toString() + " in " + c.parent.toString()).toStdString());
+        Scene scene (c.parent);
+
+        const auto placed = placeMenu (scene.optionsFor (c.target));
+
+        EXPECT_EQ (placed.getParentComponent(), &scene.host);
+        EXPECT_EQ (scene.host.getBounds(), c.hostBounds);
+        EXPECT_EQ (placed.getTargetScreenArea(), c.strip);
+        EXPECT_EQ (placed.getPreferredPopupDirection(), c.direction);
+        EXPECT_EQ (placed.getItemThatMustBeVisible(), 0);
+
+        // what the caller chose survives
+        EXPECT_EQ (placed.getTargetComponent(), &scene.target);
+        EXPECT_EQ (placed.getMaximumNumColumns(), 1);
+        EXPECT_EQ (placed.getStandardItemHeight(), 24);
+    }
+}
+
+TEST (PopupMenuPlacement, WorksInTheScaledContentOfAWindow)
+{
+    // As in the editor: the host lives in a content component drawn at twice its size.
+    juce::Component window;
+    window.setBounds (100, 50, 920, 660);
+    Scene scene ({ 0, 0, 460, 330 });
+    window.addAndMakeVisible (scene.parent);
+    scene.parent.setTransform (juce::AffineTransform::scale (2.0f));
+
+    const auto placed = placeMenu (scene.optionsFor ({ 370, 296, 78, 24 }));
+
+    EXPECT_EQ (scene.host.getBounds(), juce::Rectangle<int> (4, 4, 452, 292));
+    EXPECT_EQ (placed.getTargetScreenArea(), juce::Rectangle<int> (100 + 740, 50 + 590, 156, 2));
+    EXPECT_EQ (placed.getPreferredPopupDirection(), Direction::upwards);
+}
+
+TEST (PopupMenuPlacement, HostIsSearchedOnlyAmongTheDirectChildrenOfTheTargetAndItsAncestors)
+{
+    juce::Component top, middle, target, holder;
+    top.setBounds (0, 0, 460, 330);
+    top.addAndMakeVisible (middle);
+    middle.setBounds (0, 0, 460, 330);
+    middle.addAndMakeVisible (target);
+    target.setBounds (10, 10, 80, 24);
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&target);
+
+    // no host anywhere: the options come back unchanged
+    auto placed = placeMenu (options);
+    EXPECT_EQ (placed.getParentComponent(), nullptr);
+    EXPECT_EQ (placed.getTargetScreenArea(), target.getScreenBounds());
+
+    // a host two levels below an ancestor is not found
+    Host deepHost;
+    top.addAndMakeVisible (holder);
+    holder.addAndMakeVisible (deepHost);
+    EXPECT_EQ (placeMenu (options).getParentComponent(), nullptr);
+
+    // a host among an ancestor's children is found; one among the target's own children first
+    Host ancestorHost, ownHost;
+    top.addAndMakeVisible (ancestorHost);
+    EXPECT_EQ (placeMenu (options).getParentComponent(), &ancestorHost);
+    target.addAndMakeVisible (ownHost);
+    EXPECT_EQ (placeMenu (options).getParentComponent(), &ownHost);
+
+    // without a target there is nothing to place
+    EXPECT_EQ (placeMenu (juce::PopupMenu::Options()).getParentComponent(), nullptr);
+}
+
+TEST (PopupMenuPlacement, HostLetsClicksThroughToWhatLiesBelow)
+{
+    Host host;
+    bool selfClicks = true, childClicks = false;
+    host.getInterceptsMouseClicks (selfClicks, childClicks);
+    EXPECT_FALSE (selfClicks);
+    EXPECT_TRUE (childClicks);
+    EXPECT_TRUE (host.isAlwaysOnTop());
+    EXPECT_TRUE (host.getBounds().isEmpty());
+}
+} // namespace

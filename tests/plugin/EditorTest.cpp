@@ -1,0 +1,242 @@
+#include "DozuveRedavEditor.h"
+#include "DozuveRedavProcessor.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace juce
+{
+template <typename T>
+void PrintTo (const Rectangle<T>& r, std::ostream* os)
+{
+    *os << "(" << r.toString() << ")";
+}
+} // namespace juce
+
+/** Reaches the editor's controls as a user sees them. */
+class EditorTestAccess
+{
+public:
+    explicit EditorTestAccess (DozuveRedavEditor& e) : editor (e) {}
+
+    struct Control
+    {
+        const char* name;
+        juce::Component* component;
+    };
+
+    std::vector<Control> controls()
+    {
+        return { { "brand", &editor.brandLabel },
+                 { "help", &editor.helpButton },
+                 { "title", &editor.titleLabel },
+                 { "UI size", editor.editorScaling.get() },
+                 { "description", &editor.descriptionLabel },
+                 { "Enabled", &editor.enabledButton },
+                 { "missed note", &editor.missedNoteLabel },
+                 { "re-arm hint", &editor.rearmHintLabel },
+                 { "Re-arm", &editor.rearmButton } };
+    }
+
+    juce::TextButton& enabledButton() { return editor.enabledButton; }
+    juce::TextButton& rearmButton() { return editor.rearmButton; }
+    juce::HyperlinkButton& updateLink() { return editor.updateLink; }
+    juce::Component& titleLabel() { return editor.titleLabel; }
+    juce::Component& corner() { return *editor.scaleResetCorner; }
+    kelvor::EditorScaling& scaling() { return *editor.editorScaling; }
+    kelvor::PopupMenuPlacement::Host& menuHost() { return editor.menuHost; }
+
+    void showUpdateLink()
+    {
+        editor.updateLink.setVisible (true);
+        editor.resized();
+    }
+
+private:
+    DozuveRedavEditor& editor;
+};
+
+namespace
+{
+juce::File settingsRoot()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("KELVOR");
+}
+
+/** A mouse event on a component; `downAt` is where the button went down. */
+juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> downAt,
+                             int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f,
+                             0.0f, 0.0f, &c, &c, now, downAt, now, clicks, position != downAt);
+}
+
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { settingsRoot().deleteRecursively(); }
+
+    void TearDown() override
+    {
+        editor.reset();
+        settingsRoot().deleteRecursively();
+    }
+
+    EditorTestAccess open()
+    {
+        editor = std::make_unique<DozuveRedavEditor> (processor);
+        return EditorTestAccess (*editor);
+    }
+
+    /** Where a control appears in the window, in window pixels. */
+    juce::Rectangle<float> onScreen (juce::Component& c) const
+    {
+        return editor->getLocalArea (&c, c.getLocalBounds().toFloat());
+    }
+
+    DozuveRedavProcessor processor;
+    std::unique_ptr<DozuveRedavEditor> editor;
+};
+
+TEST_F (EditorTest, LaysOutEveryControlAtItsLogicalPlaceAtEveryScale)
+{
+    const std::map<std::string, juce::Rectangle<int>> logical = {
+        { "brand", { 34, 28, 104, 26 } },       { "help", { 400, 28, 26, 26 } },
+        { "title", { 34, 90, 306, 36 } },       { "UI size", { 348, 96, 78, 24 } },
+        { "description", { 34, 130, 392, 58 } }, { "Enabled", { 36, 247, 96, 38 } },
+        { "missed note", { 152, 248, 164, 18 } }, { "re-arm hint", { 152, 266, 164, 18 } },
+        { "Re-arm", { 326, 245, 100, 42 } },
+    };
+
+    auto access = open();
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 460, 330));
+    EXPECT_EQ (access.scaling().getButtonText(), "UI 100%");
+    EXPECT_TRUE (access.updateLink().getBounds().isEmpty());
+
+    for (const auto factor : { 1.0, 2.0, 0.5 })
+    {
+        SCOPED_TRACE (factor);
+        access.scaling().applyScale (factor);
+        EXPECT_EQ (editor->getWidth(), juce::roundToInt (460 * factor));
+        EXPECT_EQ (editor->getHeight(), juce::roundToInt (330 * factor));
+
+        for (const auto& control : access.controls())
+        {
+            SCOPED_TRACE (control.name);
+            ASSERT_NE (control.component, nullptr);
+            EXPECT_TRUE (control.component->isVisible());
+            EXPECT_EQ (onScreen (*control.component), logical.at (control.name).toFloat() * (float) factor);
+        }
+
+        // the grip stays 18 window pixels in the corner, in front of the content
+        EXPECT_EQ (access.corner().getBounds(),
+                   juce::Rectangle<int> (editor->getWidth() - 18, editor->getHeight() - 18, 18, 18));
+        EXPECT_EQ (editor->getChildComponent (editor->getNumChildComponents() - 1), &access.corner());
+    }
+}
+
+TEST_F (EditorTest, UpdateLinkMovesTheTitleRowUp)
+{
+    auto access = open();
+    access.showUpdateLink();
+
+    EXPECT_EQ (access.titleLabel().getBounds(), juce::Rectangle<int> (34, 78, 306, 36));
+    EXPECT_EQ (access.updateLink().getBounds(), juce::Rectangle<int> (34, 180, 392, 20));
+}
+
+TEST_F (EditorTest, OpensAtTheRememberedScaleAndRemembersChanges)
+{
+    open().scaling().applyScale (1.5);
+    editor.reset(); // writes the pending change at once
+
+    auto access = open();
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 690, 495));
+    EXPECT_EQ (access.scaling().getButtonText(), "UI 150%");
+    EXPECT_TRUE (editor->isResizable());
+}
+
+TEST_F (EditorTest, CornerDragScalesAndDoubleClickResets)
+{
+    auto access = open();
+    auto& corner = access.corner();
+
+    const juce::Point<float> grip { 9, 9 };
+    const juce::Point<float> dropped { 149, 109 }; // to about 600 wide
+
+    corner.mouseDown (mouseEvent (corner, grip, grip));
+    corner.mouseDrag (mouseEvent (corner, dropped, grip));
+    corner.mouseUp (mouseEvent (corner, dropped, grip));
+
+    EXPECT_EQ (editor->getWidth(), 600);
+    EXPECT_EQ (editor->getHeight(), 430);
+    EXPECT_EQ (access.scaling().getButtonText(), "UI 130%");
+    EXPECT_FLOAT_EQ (onScreen (access.enabledButton()).getX(), 36.0f * 600.0f / 460.0f);
+
+    corner.mouseDoubleClick (mouseEvent (corner, grip, grip, 2));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 460, 330));
+    EXPECT_EQ (access.scaling().getButtonText(), "UI 100%");
+}
+
+TEST_F (EditorTest, EnabledFollowsTheParameterBothWays)
+{
+    auto access = open();
+    auto& button = access.enabledButton();
+    auto* parameter = processor.parameters.getParameter ("enabled");
+    EXPECT_TRUE (button.getToggleState());
+
+    // a click switches the parameter off and back on
+    button.triggerClick();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return parameter->getValue() < 0.5f; }));
+    EXPECT_FALSE (button.getToggleState());
+    button.triggerClick();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return parameter->getValue() >= 0.5f; }));
+
+    // host automation arrives from another thread and shows on screen without a click
+    std::thread host ([parameter] { parameter->setValueNotifyingHost (0.0f); });
+    host.join();
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! button.getToggleState(); }));
+
+    parameter->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return button.getToggleState(); }));
+}
+
+TEST_F (EditorTest, RearmAsksTheNextBlockToReleaseHeldNotes)
+{
+    auto access = open();
+    ASSERT_FALSE (processor.rearmRequested.load());
+
+    access.rearmButton().triggerClick();
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.rearmRequested.load(); }));
+    EXPECT_EQ (processor.parameters.getParameter ("enabled")->getValue(), 1.0f);
+}
+
+TEST_F (EditorTest, ScaleMenuOpensInsideTheWindowOnScreen)
+{
+    if (! test::hasDisplay())
+        GTEST_SKIP() << "a popup menu needs a display";
+
+    auto access = open();
+    access.scaling().triggerClick();
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return access.menuHost().getNumChildComponents() > 0; }));
+    // the control sits in the upper half, so the menu takes the band below it
+    EXPECT_EQ (access.menuHost().getBounds(), juce::Rectangle<int> (4, 120, 452, 206));
+
+    editor.reset(); // closes the menu with the window
+    test::pumpMessages (20);
+}
+
+TEST_F (EditorTest, RendersWithoutADisplay)
+{
+    open();
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+
+    EXPECT_EQ (image.getWidth(), 460);
+    EXPECT_EQ (image.getHeight(), 330);
+    EXPECT_EQ (image.getPixelAt (2, 2), juce::Colour (0xff181926));  // window background
+    EXPECT_EQ (image.getPixelAt (20, 200), juce::Colour (0xff1e2030)); // panel
+}
+} // namespace

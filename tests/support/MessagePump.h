@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+namespace test
+{
+/** Runs the message loop of the test's message thread for the given time, so timers, async
+    updates and posted clicks are delivered as in a host. */
+void pumpMessages (int milliseconds);
+
+/** Runs the message loop until the condition holds or the time is up; returns the condition. */
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 2000);
+} // namespace test
+
+namespace test
+{
+/** Whether a display is attached. Popup menus need one to find their screen; the tests that open
+    menus skip without it and run under Xvfb from their own CTest entry. */
+bool hasDisplay();
+} // namespace test

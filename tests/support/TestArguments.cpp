@@ -1,0 +1,55 @@
+#include "TestArguments.h"
+
+#include <cstdlib>
+
+namespace tarnel::test
+{
+namespace
+{
+const juce::String prefix ("--tarnel-");
+
+juce::StringPairArray& getArguments()
+{
+    static juce::StringPairArray arguments;
+    return arguments;
+}
+} // namespace
+
+void keepTestArguments (int& argc, char** argv)
+{
+    int kept = 1;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String argument (juce::CharPointer_UTF8 (argv[i]));
+
+        if (argument.startsWith (prefix) && argument.contains ("="))
+            getArguments().set (argument.substring (prefix.length()).upToFirstOccurrenceOf ("=", false, false),
+                                argument.fromFirstOccurrenceOf ("=", false, false));
+        else
+            argv[kept++] = argv[i];
+    }
+
+    argc = kept;
+    argv[argc] = nullptr;
+}
+
+juce::String getTestArgument (const juce::String& name)
+{
+    return getArguments()[name];
+}
+
+bool startChildTest (juce::ChildProcess& child, const juce::String& testName, const juce::StringPairArray& options)
+{
+    juce::StringArray command;
+    command.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+    command.add ("--gtest_filter=" + testName);
+    command.add ("--gtest_also_run_disabled_tests");
+    command.add (prefix + "home=" + juce::String (juce::CharPointer_UTF8 (std::getenv ("HOME"))));
+
+    for (auto& key : options.getAllKeys())
+        command.add (prefix + key + "=" + options[key]);
+
+    return child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+}
+} // namespace tarnel::test
