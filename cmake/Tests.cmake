@@ -3,6 +3,8 @@
 # user's settings or plug-in folders.
 
 add_library(tarnel_test_support STATIC
+    tests/support/MakerServiceStandIn.cpp
+    tests/support/MessageLoop.cpp
     tests/support/MidiBlock.cpp
     tests/support/ReferenceNoteHold.cpp
     tests/support/TestArguments.cpp
@@ -34,6 +36,8 @@ tarnel_add_test(tarnel_plugin_tests
 tarnel_add_test(tarnel_kit_tests
     SOURCES
         tests/kit/SettingsStoreTest.cpp
+        tests/kit/TelemetryClientTest.cpp
+        tests/kit/UpdateCheckerTest.cpp
     LABELS unit)
 
 tarnel_add_test(tarnel_host_tests
