@@ -31,6 +31,7 @@ tarnel_add_test(tarnel_plugin_tests
         tests/plugin/DifferentialTest.cpp
         tests/plugin/ProcessorTest.cpp
         tests/plugin/SavedStateTest.cpp
+        tests/plugin/ProcessorServicesTest.cpp
     LABELS unit)
 
 tarnel_add_test(tarnel_kit_tests
