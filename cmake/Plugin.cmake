@@ -26,13 +26,26 @@ target_sources(Tarnel PRIVATE
     plugin/DozuveRedavEditor.cpp
     plugin/DozuveRedavProcessor.cpp
     plugin/NoteHoldEngine.cpp
-    kit/services/SettingsStore.cpp)
+    kit/services/AbortableRequest.cpp
+    kit/services/SettingsStore.cpp
+    kit/services/TelemetryClient.cpp
+    kit/services/TelemetryHostContext.cpp
+    kit/services/UpdateChecker.cpp)
 
 target_include_directories(Tarnel PUBLIC
     "${PROJECT_SOURCE_DIR}/plugin"
     "${PROJECT_SOURCE_DIR}/kit")
 
+# The maker's web service (API and web pages), the one place its address is set. The default
+# lies under a reserved example domain, so no build talks to a host the maker does not own.
+set(TARNEL_SERVICE_BASE_URL "https://kelvor.example" CACHE STRING "Base URL of the maker's web service (HTTPS)")
+
+if(NOT TARNEL_SERVICE_BASE_URL MATCHES "^https://[^/]+$")
+    message(FATAL_ERROR "TARNEL_SERVICE_BASE_URL must be https://host without a trailing slash")
+endif()
+
 target_compile_definitions(Tarnel PUBLIC
+    TARNEL_SERVICE_BASE_URL="${TARNEL_SERVICE_BASE_URL}"
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_VST3_CAN_REPLACE_VST2=0

@@ -3,6 +3,8 @@
 # user's settings or plug-in folders.
 
 add_library(tarnel_test_support STATIC
+    tests/support/MakerServiceStandIn.cpp
+    tests/support/MessageLoop.cpp
     tests/support/MessagePump.cpp
     tests/support/TestArguments.cpp
     tests/support/TestMain.cpp)
@@ -28,11 +30,14 @@ tarnel_add_test(tarnel_plugin_tests
         tests/plugin/EditorTest.cpp
         tests/plugin/ProcessorTest.cpp
         tests/plugin/SavedStateTest.cpp
+        tests/plugin/ProcessorServicesTest.cpp
     LABELS unit)
 
 tarnel_add_test(tarnel_kit_tests
     SOURCES
         tests/kit/SettingsStoreTest.cpp
+        tests/kit/TelemetryClientTest.cpp
+        tests/kit/UpdateCheckerTest.cpp
         tests/kit/ui/EditorScalingTest.cpp
         tests/kit/ui/PopupMenuPlacementTest.cpp
     LABELS unit)

@@ -12,13 +12,76 @@ bool runsAsInstrument (juce::AudioProcessor::WrapperType type)
 } // namespace
 
 DozuveRedavProcessor::DozuveRedavProcessor()
+    : DozuveRedavProcessor (ProductInfo::serviceBaseUrl)
+{
+}
+
+DozuveRedavProcessor::DozuveRedavProcessor (const juce::String& serviceBaseUrl)
     : juce::AudioProcessor (makeBusesProperties()),
-      parameters (*this, nullptr, ProductInfo::stateType, makeParameterLayout())
+      parameters (*this, nullptr, ProductInfo::stateType, makeParameterLayout()),
+      updateChecker (makeUpdateConfig (serviceBaseUrl)),
+      telemetry (makeTelemetryConfig (serviceBaseUrl))
 {
     enabledValue = parameters.getRawParameterValue (ProductInfo::enabledParameterId);
+
+    // The check runs on the checker's own thread; construction never waits for the network.
+    updateChecker.start();
 }
 
 DozuveRedavProcessor::~DozuveRedavProcessor() = default;
+
+kelvor::UpdateChecker::Config DozuveRedavProcessor::makeUpdateConfig (const juce::String& serviceBaseUrl)
+{
+    return { ProductInfo::productId, ProductInfo::productName, ProductInfo::version,
+             serviceBaseUrl + ProductInfo::updateFeedPath, ProductInfo::settingsFolder };
+}
+
+kelvor::TelemetryClient::Config DozuveRedavProcessor::makeTelemetryConfig (const juce::String& serviceBaseUrl)
+{
+    kelvor::TelemetryClient::Config config;
+    config.productId = ProductInfo::productId;
+    config.productName = ProductInfo::productName;
+    config.version = ProductInfo::version;
+    config.heartbeatUrl = serviceBaseUrl + ProductInfo::heartbeatPath;
+    config.settingsFolder = ProductInfo::settingsFolder;
+    config.format = getFormatName (wrapperType);
+
+    // Called on the telemetry thread; the context outlives the client (declared before it).
+    config.hostNameProvider = [type = wrapperType, &context = hostContext]() -> juce::String
+    {
+        if (type == wrapperType_Standalone)
+            return "Standalone";
+
+        if (type == wrapperType_VST3)
+        {
+            auto name = context.getHostName();
+
+            if (name.isNotEmpty())
+                return name;
+        }
+
+        return juce::PluginHostType().getHostDescription();
+    };
+
+    return config;
+}
+
+juce::String DozuveRedavProcessor::getFormatName (WrapperType type)
+{
+    switch (type)
+    {
+        case wrapperType_VST:        return "vst";
+        case wrapperType_VST3:       return "vst3";
+        case wrapperType_AudioUnit:  return "au";
+        case wrapperType_AudioUnitv3: return "auv3";
+        case wrapperType_AAX:        return "aax";
+        case wrapperType_Standalone: return "standalone";
+        case wrapperType_Unity:      return "unity";
+        case wrapperType_LV2:        return "lv2";
+        case wrapperType_Undefined:
+        default:                     return "unknown";
+    }
+}
 
 juce::AudioProcessor::BusesProperties DozuveRedavProcessor::makeBusesProperties()
 {
@@ -63,6 +126,7 @@ const juce::String DozuveRedavProcessor::getProgramName (int index)
 //==============================================================================
 void DozuveRedavProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    telemetry.setSampleRate (sampleRate);
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
 }
 
@@ -89,6 +153,16 @@ void DozuveRedavProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
 
     engine.process (midi, buffer.getNumSamples(), rearmRequested.exchange (false));
+    telemetry.countProcessedSamples (buffer.getNumSamples(), isHostPlaying());
+}
+
+bool DozuveRedavProcessor::isHostPlaying() const noexcept
+{
+    if (auto* playHead = getPlayHead())
+        if (auto position = playHead->getPosition())
+            return position->getIsPlaying();
+
+    return false;
 }
 
 void DozuveRedavProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -1,21 +1,35 @@
 #pragma once
 
 #include "NoteHoldEngine.h"
+#include "services/TelemetryClient.h"
+#include "services/TelemetryHostContext.h"
+#include "services/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 
 /**
-    One Tarnel instance: the "enabled" parameter, the note hold engine and the saved state.
+    One Tarnel instance: the "enabled" parameter, the note hold engine, the saved state and the
+    instance's kit services (update check, telemetry and the host context that names the host).
 
-    The audio thread touches only the engine, the parameter's atomic value and the Re-arm flag.
+    The audio thread touches only the engine, the parameter's atomic value, the Re-arm flag and
+    the telemetry client's lock-free playback counter.
 */
-class DozuveRedavProcessor : public juce::AudioProcessor
+class DozuveRedavProcessor : public juce::AudioProcessor,
+                             public juce::VST3ClientExtensions
 {
 public:
+    /** Talks to the maker's service at the address set when the module was built. */
     DozuveRedavProcessor();
+
+    /** Talks to the maker's service at another base address, such as a local stand-in. */
+    explicit DozuveRedavProcessor (const juce::String& serviceBaseUrl);
+
     ~DozuveRedavProcessor() override;
+
+    /** The telemetry "format" name of a wrapper type. */
+    static juce::String getFormatName (WrapperType type);
 
     //==============================================================================
     const juce::String getName() const override;
@@ -45,11 +59,19 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The host context that learns the VST3 host's name. JUCE 7.0.5's wrapper finds VST3
+        extensions by casting the processor, so the processor forwards the host's interface. */
+    juce::VST3ClientExtensions* getVST3ClientExtensions() noexcept { return &hostContext; }
+    void setIHostApplication (Steinberg::FUnknown* host) override { hostContext.setIHostApplication (host); }
+
     const NoteHoldEngine& getEngine() const noexcept { return engine; }
 
     //==============================================================================
     // Members in construction order; the editor reaches them through its processor reference.
     juce::AudioProcessorValueTreeState parameters;
+    kelvor::UpdateChecker updateChecker;
+    kelvor::TelemetryHostContext hostContext;
+    kelvor::TelemetryClient telemetry;
 
 private:
     std::atomic<float>* enabledValue = nullptr;
@@ -65,6 +87,10 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout();
 
     bool isEnabled() const noexcept;
+    bool isHostPlaying() const noexcept;
+
+    static kelvor::UpdateChecker::Config makeUpdateConfig (const juce::String& serviceBaseUrl);
+    kelvor::TelemetryClient::Config makeTelemetryConfig (const juce::String& serviceBaseUrl);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DozuveRedavProcessor)
 };

@@ -9,4 +9,9 @@ inline constexpr const char* version = "1.3.4";
 inline constexpr const char* settingsFolder = "KELVOR/Tarnel";
 inline constexpr const char* stateType = "DozuveRedavState";
 inline constexpr const char* enabledParameterId = "enabled";
+
+// The maker's service; its base address is the build setting TARNEL_SERVICE_BASE_URL.
+inline constexpr const char* serviceBaseUrl = TARNEL_SERVICE_BASE_URL;
+inline constexpr const char* updateFeedPath = "/api/updates/tarnel.json";
+inline constexpr const char* heartbeatPath = "/api/telemetry/heartbeat";
 } // namespace ProductInfo

@@ -25,7 +25,7 @@ class SettingsStoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        getConfigFolder().getChildFile ("KELVOR").deleteRecursively();
+        getConfigFolder().getChildFile ("KELVOR").getChildFile ("StoreTest").deleteRecursively();
     }
 
     juce::File settingsFile() const { return store.getSettingsFile(); }
@@ -38,7 +38,7 @@ protected:
 
     juce::var readRaw() const { return parse (settingsFile().loadFileAsString()); }
 
-    SettingsStore store { "KELVOR/Tarnel" };
+    SettingsStore store { "KELVOR/StoreTest" };
 };
 
 juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
@@ -55,7 +55,7 @@ juce::var object (std::initializer_list<std::pair<const char*, juce::var>> membe
 TEST_F (SettingsStoreTest, FileLivesInTheProductFolderWhateverTheSeparators)
 {
     const auto expected = getConfigFolder().getChildFile ("KELVOR").getChildFile ("Tarnel").getChildFile ("settings.json");
-    EXPECT_EQ (expected, settingsFile());
+    EXPECT_EQ (expected, SettingsStore ("KELVOR/Tarnel").getSettingsFile());
 
     for (auto* folder : { "KELVOR\\Tarnel", "/KELVOR//Tarnel/", "\\\\KELVOR\\/Tarnel\\" })
         EXPECT_EQ (expected, SettingsStore (folder).getSettingsFile()) << folder;
@@ -64,7 +64,7 @@ TEST_F (SettingsStoreTest, FileLivesInTheProductFolderWhateverTheSeparators)
 TEST_F (SettingsStoreTest, NoFolderReadsNothingAndFirstWriteCreatesIt)
 {
     EXPECT_TRUE (store.getSection ("updates").isVoid());
-    EXPECT_FALSE (getConfigFolder().getChildFile ("KELVOR").exists());
+    EXPECT_FALSE (settingsFile().getParentDirectory().exists());
 
     ASSERT_TRUE (store.setSection ("updates", object ({ { "latest_version", "1.4" } })));
 

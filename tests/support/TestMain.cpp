@@ -1,5 +1,7 @@
 #include "TestArguments.h"
 
+#include "services/SettingsStore.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -33,6 +35,17 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+
+        // A fresh update result keeps every processor built with the product's own service
+        // address off the network; tests of the services point them at a local stand-in.
+        if (ownsHome)
+        {
+            auto* cache = new juce::DynamicObject();
+            cache->setProperty ("last_checked_utc", juce::Time::getCurrentTime().toISO8601 (true));
+            cache->setProperty ("latest_version", "1.3.4");
+            kelvor::SettingsStore ("KELVOR/Tarnel").setSection ("updates", juce::var (cache));
+        }
+
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -1,0 +1,358 @@
+#include "TelemetryClient.h"
+
+#include "SettingsStore.h"
+
+namespace kelvor
+{
+namespace
+{
+const juce::Identifier sectionName ("telemetry");
+const char* const heartbeatHeaders = "Accept: application/json\r\nContent-Type: application/json\r\n";
+constexpr int usageTimerIntervalMs = 500;
+constexpr double usageSeconds = 5.0;
+constexpr int delayStepMs = 100;
+
+juce::String now()
+{
+    return juce::Time::getCurrentTime().toISO8601 (true);
+}
+
+juce::String today()
+{
+    return now().substring (0, 10);
+}
+
+juce::String stringOrEmpty (const juce::var& value)
+{
+    return value.isString() ? value.toString() : juce::String();
+}
+
+juce::String makeInstallId()
+{
+    return juce::Uuid().toDashedString().toLowerCase();
+}
+} // namespace
+
+TelemetryClient::TelemetryClient (Config c)
+    : juce::Thread ("TelemetryClient"),
+      config (std::move (c))
+{
+}
+
+TelemetryClient::~TelemetryClient()
+{
+    stopTimer();
+
+    // A request in flight is cut short rather than waited for, so the thread is gone before
+    // anything it uses and the host does not freeze for the connection timeout.
+    signalThreadShouldExit();
+    request.abort();
+    waitForThreadToExit (-1);
+}
+
+juce::String TelemetryClient::getConsentDescription()
+{
+    return "Send anonymous system information (OS and major version, CPU, plugin format, DAW name) and one daily usage event.";
+}
+
+juce::String TelemetryClient::getOsMajorVersion (const juce::String& name)
+{
+    for (auto* prefix : { "Windows ", "Mac OSX ", "iOS " })
+    {
+        if (! name.startsWith (prefix))
+            continue;
+
+        const auto major = name.substring ((int) strlen (prefix)).upToFirstOccurrenceOf (".", false, false);
+
+        if (major.isNotEmpty() && major.length() <= 4 && major.containsOnly ("0123456789") && ! major.startsWithChar ('0'))
+            return major;
+    }
+
+    return "Unknown";
+}
+
+juce::String TelemetryClient::getPlatformName()
+{
+   #if JUCE_WINDOWS
+    return "windows";
+   #elif JUCE_MAC
+    return "macos";
+   #elif JUCE_LINUX
+    return "linux";
+   #else
+    return "unknown";
+   #endif
+}
+
+juce::String TelemetryClient::getArchitectureName()
+{
+   #if defined(__x86_64__) || defined(_M_X64)
+    return "x64";
+   #elif defined(__aarch64__) || defined(_M_ARM64)
+    return "arm64";
+   #elif defined(__i386__) || defined(_M_IX86)
+    return "x86";
+   #elif defined(__arm__) || defined(_M_ARM)
+    return "arm";
+   #else
+    return "unknown";
+   #endif
+}
+
+//==============================================================================
+TelemetryClient::TelemetryState TelemetryClient::loadState() const
+{
+    TelemetryState state;
+
+    if (config.settingsFolder.isEmpty())
+        return state;
+
+    const auto section = SettingsStore (config.settingsFolder).getSection (sectionName);
+
+    if (section.getDynamicObject() == nullptr)
+        return state;
+
+    state.installId = stringOrEmpty (section["install_id"]);
+    state.firstSeenAtUtc = stringOrEmpty (section["first_seen_at_utc"]);
+    state.telemetryEnabled = (bool) section["telemetry_enabled"];
+    state.consentVersion = stringOrEmpty (section["consent_version"]);
+    state.welcomeVersion = stringOrEmpty (section["welcome_version"]);
+    state.lastPingDate = stringOrEmpty (section["last_ping_date"]);
+    state.lastPingDatesByHost = section["last_ping_dates_by_host"];
+    return state;
+}
+
+bool TelemetryClient::saveState (const TelemetryState& state) const
+{
+    auto* record = new juce::DynamicObject();
+    juce::var recordVar (record);
+    record->setProperty ("schema", 1);
+    record->setProperty ("install_id", state.installId);
+    record->setProperty ("first_seen_at_utc", state.firstSeenAtUtc);
+    record->setProperty ("telemetry_enabled", state.telemetryEnabled);
+    record->setProperty ("consent_version", state.consentVersion);
+    record->setProperty ("internal_build", config.internalBuild);
+    record->setProperty ("welcome_version", state.welcomeVersion);
+    record->setProperty ("last_ping_date", state.lastPingDate);
+    record->setProperty ("last_ping_dates_by_host", state.lastPingDatesByHost);
+
+    return SettingsStore (config.settingsFolder).setSection (sectionName, recordVar);
+}
+
+bool TelemetryClient::isActive (const TelemetryState& state) const
+{
+    return state.telemetryEnabled && (config.consentVersion.isEmpty() || state.consentVersion == config.consentVersion);
+}
+
+bool TelemetryClient::hasRequestSettings() const
+{
+    return config.productId.isNotEmpty() && config.version.isNotEmpty() && config.heartbeatUrl.isNotEmpty()
+           && config.settingsFolder.isNotEmpty();
+}
+
+juce::String TelemetryClient::getHostName() const
+{
+    auto name = (config.hostNameProvider ? config.hostNameProvider() : config.defaultHostName).trim();
+    return name.isEmpty() ? juce::String ("Unknown") : name;
+}
+
+//==============================================================================
+void TelemetryClient::requestHeartbeat()
+{
+    if (! hasRequestSettings() || running.exchange (true))
+        return;
+
+    // A run that has just cleared its flag may still be leaving its thread.
+    waitForThreadToExit (1000);
+
+    if (! startThread())
+        running = false;
+}
+
+void TelemetryClient::requestForcedHeartbeat()
+{
+    if (! hasRequestSettings())
+        return;
+
+    forceNext = true;
+    requestHeartbeat();
+}
+
+void TelemetryClient::setTelemetryEnabled (bool shouldBeEnabled)
+{
+    if (config.settingsFolder.isEmpty())
+        return;
+
+    auto state = loadState();
+    state.telemetryEnabled = shouldBeEnabled;
+
+    if (config.consentVersion.isNotEmpty())
+        state.consentVersion = config.consentVersion;
+
+    if (shouldBeEnabled && state.installId.isEmpty())
+    {
+        state.installId = makeInstallId();
+        state.firstSeenAtUtc = now();
+    }
+
+    saveState (state);
+}
+
+bool TelemetryClient::isTelemetryEnabled() const
+{
+    return config.settingsFolder.isNotEmpty() && isActive (loadState());
+}
+
+bool TelemetryClient::shouldShowWelcome() const
+{
+    if (config.settingsFolder.isEmpty() || config.welcomeVersion.isEmpty())
+        return false;
+
+    return loadState().welcomeVersion != config.welcomeVersion;
+}
+
+void TelemetryClient::markWelcomeShown()
+{
+    if (config.settingsFolder.isEmpty() || config.welcomeVersion.isEmpty())
+        return;
+
+    auto state = loadState();
+    state.welcomeVersion = config.welcomeVersion;
+    saveState (state);
+}
+
+//==============================================================================
+void TelemetryClient::setSampleRate (double sampleRate)
+{
+    const auto threshold = (juce::int64) (juce::jmax (0.0, sampleRate) * usageSeconds);
+    usageThreshold = threshold;
+    processedSamples = 0;
+    usageReached = false;
+
+    if (threshold > 0)
+        startTimer (usageTimerIntervalMs);
+}
+
+void TelemetryClient::countProcessedSamples (int numSamples, bool hostIsPlaying) noexcept
+{
+    const auto threshold = usageThreshold.load (std::memory_order_relaxed);
+
+    if (! hostIsPlaying || numSamples <= 0 || threshold < 1 || usageReached.load (std::memory_order_relaxed))
+        return;
+
+    const auto before = processedSamples.fetch_add (numSamples, std::memory_order_relaxed);
+
+    if (before < threshold && before + numSamples >= threshold)
+        usageReached = true;
+}
+
+void TelemetryClient::timerCallback()
+{
+    if (! usageReached.exchange (false))
+        return;
+
+    processedSamples = 0;
+
+    const auto day = today().removeCharacters ("-").getLargeIntValue();
+    auto previous = lastUsageDay.load();
+
+    if (day == previous || ! lastUsageDay.compare_exchange_strong (previous, day))
+        return;
+
+    if (isActive (loadState()))
+    {
+        skipDelayNext = true;
+        requestHeartbeat();
+    }
+}
+
+//==============================================================================
+void TelemetryClient::run()
+{
+    runHeartbeat();
+    running = false;
+}
+
+bool TelemetryClient::runHeartbeat()
+{
+    if (! skipDelayNext.exchange (false))
+    {
+        for (int waited = 0; waited < config.initialDelayMs; waited += delayStepMs)
+        {
+            if (threadShouldExit())
+                return false;
+
+            juce::Thread::sleep (juce::jmin (delayStepMs, config.initialDelayMs - waited));
+        }
+
+        if (threadShouldExit())
+            return false;
+    }
+
+    auto state = loadState();
+
+    if (! isActive (state))
+        return false;
+
+    const auto date = today();
+    const auto hostName = getHostName();
+    const bool forced = forceNext.exchange (false);
+    const auto key = config.format + ":" + hostName;
+
+    if (stringOrEmpty (state.lastPingDatesByHost[juce::Identifier (key)]) == date && ! forced)
+        return false;
+
+    if (state.installId.isEmpty())
+    {
+        state.installId = makeInstallId();
+        state.firstSeenAtUtc = now();
+        saveState (state);
+    }
+    else if (state.firstSeenAtUtc.isEmpty())
+    {
+        state.firstSeenAtUtc = now();
+        saveState (state);
+    }
+
+    if (threadShouldExit())
+        return false;
+
+    const auto body = juce::JSON::toString (makeBody (state, hostName), false, 15);
+    const auto result = request.perform (juce::URL (config.heartbeatUrl).withPOSTData (body), true,
+                                         heartbeatHeaders, config.requestTimeoutMs);
+
+    if (! result.connected || result.statusCode < 200 || result.statusCode > 299)
+        return false;
+
+    auto latest = loadState();
+    latest.lastPingDate = date;
+
+    if (latest.lastPingDatesByHost.getDynamicObject() == nullptr)
+        latest.lastPingDatesByHost = new juce::DynamicObject();
+
+    latest.lastPingDatesByHost.getDynamicObject()->setProperty (juce::Identifier (key), date);
+    saveState (latest);
+    return true;
+}
+
+juce::var TelemetryClient::makeBody (const TelemetryState& state, const juce::String& hostName) const
+{
+    auto* body = new juce::DynamicObject();
+    juce::var bodyVar (body);
+    body->setProperty ("schema", 1);
+    body->setProperty ("product", config.productId);
+    body->setProperty ("version", config.version);
+    body->setProperty ("install_id", state.installId);
+    body->setProperty ("first_seen_at", state.firstSeenAtUtc);
+    body->setProperty ("platform", getPlatformName());
+    body->setProperty ("os_major_version", getOsMajorVersion (juce::SystemStats::getOperatingSystemName()));
+    body->setProperty ("arch", getArchitectureName());
+    body->setProperty ("format", config.format);
+    body->setProperty ("daw", hostName);
+    body->setProperty ("consent_version", state.consentVersion);
+    body->setProperty ("internal_build", config.internalBuild);
+    body->setProperty ("event_type", "daily_heartbeat");
+    body->setProperty ("event_at", now());
+    return bodyVar;
+}
+} // namespace kelvor

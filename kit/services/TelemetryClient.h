@@ -1,0 +1,105 @@
+#pragma once
+
+#include "AbortableRequest.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+
+namespace kelvor
+{
+/**
+    Sends the anonymous usage heartbeat, only with the user's consent and at most once a day
+    per plug-in format and host unless forced.
+
+    Each heartbeat runs on a short-lived thread; the audio thread only feeds a lock-free
+    playback counter that a message-thread timer turns into one request per day of playback.
+    Destroying the client aborts a request in flight, so teardown never waits for the network.
+*/
+class TelemetryClient : private juce::Thread,
+                        private juce::Timer
+{
+public:
+    struct Config
+    {
+        juce::String productId;
+        juce::String productName;
+        juce::String version;
+        juce::String heartbeatUrl;
+        juce::String settingsFolder;
+        juce::String format;
+        juce::String defaultHostName = "Unknown";
+        std::function<juce::String()> hostNameProvider;
+        juce::String consentVersion = "2026-07-10";
+        juce::String welcomeVersion = "2026-08-26";
+        bool internalBuild = false;
+        int initialDelayMs = 15000;
+        int requestTimeoutMs = 10000;
+    };
+
+    /** The persisted record, section "telemetry" of the settings file. */
+    struct TelemetryState
+    {
+        juce::String installId, firstSeenAtUtc;
+        bool telemetryEnabled = false;
+        juce::String consentVersion, welcomeVersion, lastPingDate;
+        juce::var lastPingDatesByHost;
+    };
+
+    explicit TelemetryClient (Config config);
+    ~TelemetryClient() override;
+
+    /** Arms the playback counter; call from prepareToPlay. */
+    void setSampleRate (double sampleRate);
+
+    /** Audio thread: counts samples played. Lock-free and allocation-free. */
+    void countProcessedSamples (int numSamples, bool hostIsPlaying) noexcept;
+
+    void requestHeartbeat();
+    void requestForcedHeartbeat();
+
+    void setTelemetryEnabled (bool shouldBeEnabled);
+    bool isTelemetryEnabled() const;
+    bool shouldShowWelcome() const;
+    void markWelcomeShown();
+
+    static juce::String getConsentDescription();
+
+    /** The major version from an operating-system name such as "Windows 11", or "Unknown". */
+    static juce::String getOsMajorVersion (const juce::String& operatingSystemName);
+
+    /** The machine the module was built for, as the heartbeat reports it. */
+    static juce::String getPlatformName();
+    static juce::String getArchitectureName();
+
+    /** True while a heartbeat run is under way. */
+    bool isRunning() const noexcept { return running.load(); }
+
+    const Config config;
+
+private:
+    void run() override;
+    void timerCallback() override;
+
+    TelemetryState loadState() const;
+    bool saveState (const TelemetryState& state) const;
+    bool isActive (const TelemetryState& state) const;
+    bool hasRequestSettings() const;
+    juce::String getHostName() const;
+    juce::var makeBody (const TelemetryState& state, const juce::String& hostName) const;
+    bool runHeartbeat();
+
+    std::atomic<bool> running { false };
+    std::atomic<bool> forceNext { false };
+    std::atomic<bool> skipDelayNext { false };
+    std::atomic<juce::int64> processedSamples { 0 };
+    std::atomic<juce::int64> usageThreshold { 0 };
+    std::atomic<bool> usageReached { false };
+    std::atomic<juce::int64> lastUsageDay { -1 };
+
+    AbortableRequest request;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TelemetryClient)
+};
+} // namespace kelvor

@@ -1,0 +1,209 @@
+#include "UpdateChecker.h"
+
+#include "SettingsStore.h"
+
+namespace kelvor
+{
+namespace
+{
+const juce::Identifier sectionName ("updates");
+const char* const feedHeaders = "Accept: application/json\r\n";
+constexpr double cacheHours = 24.0;
+
+juce::String stringOrEmpty (const juce::var& value)
+{
+    return value.isString() ? value.toString() : juce::String();
+}
+} // namespace
+
+UpdateChecker::UpdateChecker (Config c)
+    : juce::Thread ("UpdateChecker"),
+      config (std::move (c))
+{
+}
+
+UpdateChecker::~UpdateChecker()
+{
+    // A fetch in flight is cut short rather than waited for, so the thread is gone before
+    // anything it uses and the host does not freeze for the connection timeout.
+    signalThreadShouldExit();
+    request.abort();
+    waitForThreadToExit (-1);
+}
+
+//==============================================================================
+UpdateChecker::Result UpdateChecker::getResult() const
+{
+    const juce::SpinLock::ScopedLockType scope (resultLock);
+    return result;
+}
+
+void UpdateChecker::setResult (const Result& newResult)
+{
+    {
+        const juce::SpinLock::ScopedLockType scope (resultLock);
+        result = newResult;
+    }
+
+    sendChangeMessage();
+}
+
+bool UpdateChecker::isUpdateAvailable() const { return getStatus() == UpdateStatus::updateAvailable; }
+UpdateChecker::UpdateStatus UpdateChecker::getStatus() const { return getResult().status; }
+juce::String UpdateChecker::getLatestVersion() const { return getResult().latestVersion; }
+juce::String UpdateChecker::getDownloadUrl() const { return getResult().downloadUrl; }
+juce::String UpdateChecker::getReleaseNotesUrl() const { return getResult().releaseNotesUrl; }
+
+//==============================================================================
+bool UpdateChecker::parseVersion (const juce::String& text, std::vector<juce::int64>& numbers)
+{
+    numbers.clear();
+    auto trimmed = text.trim();
+
+    if (trimmed.startsWithChar ('v') || trimmed.startsWithChar ('V'))
+        trimmed = trimmed.substring (1);
+
+    if (trimmed.isEmpty())
+        return false;
+
+    // Every dot starts a piece, so doubled, leading and trailing dots give empty pieces.
+    juce::StringArray pieces;
+
+    for (int start = 0;;)
+    {
+        const int dot = trimmed.indexOfChar (start, '.');
+        pieces.add (trimmed.substring (start, dot < 0 ? trimmed.length() : dot));
+
+        if (dot < 0)
+            break;
+
+        start = dot + 1;
+    }
+
+    for (auto& piece : pieces)
+    {
+        // More digits than fit would wrap; such a piece is not a version number.
+        if (piece.isEmpty() || piece.length() > 18 || ! piece.containsOnly ("0123456789"))
+        {
+            numbers.clear();
+            return false;
+        }
+
+        numbers.push_back (piece.getLargeIntValue());
+    }
+
+    return true;
+}
+
+int UpdateChecker::compareVersions (const juce::String& a, const juce::String& b)
+{
+    std::vector<juce::int64> first, second;
+
+    if (! parseVersion (a, first) || ! parseVersion (b, second))
+        return 0;
+
+    for (size_t i = 0; i < juce::jmax (first.size(), second.size()); ++i)
+    {
+        const auto x = i < first.size() ? first[i] : 0;
+        const auto y = i < second.size() ? second[i] : 0;
+
+        if (x != y)
+            return x > y ? 1 : -1;
+    }
+
+    return 0;
+}
+
+//==============================================================================
+void UpdateChecker::start()
+{
+    if (started.exchange (true))
+        return;
+
+    if (config.feedUrl.isEmpty() || config.currentVersion.isEmpty())
+        return;
+
+    const auto host = juce::URL (config.feedUrl).getDomain().toLowerCase();
+    const bool localHost = host == "localhost" || host == "127.0.0.1" || host == "::1";
+
+    if (! localHost && loadCachedResult())
+        return;
+
+    auto current = getResult();
+
+    if (current.status != UpdateStatus::updateAvailable)
+    {
+        current.status = UpdateStatus::checking;
+        setResult (current);
+    }
+
+    startThread();
+}
+
+bool UpdateChecker::loadCachedResult()
+{
+    const auto cache = SettingsStore (config.settingsFolder).getSection (sectionName);
+
+    if (cache.getDynamicObject() == nullptr)
+        return false;
+
+    Result cached;
+    cached.latestVersion = stringOrEmpty (cache["latest_version"]);
+    cached.downloadUrl = stringOrEmpty (cache["download_url"]);
+    cached.releaseNotesUrl = stringOrEmpty (cache["release_notes_url"]);
+    const auto checkedAt = stringOrEmpty (cache["last_checked_utc"]);
+
+    if (compareVersions (cached.latestVersion, config.currentVersion) == 1 && cached.downloadUrl.isNotEmpty())
+    {
+        cached.status = UpdateStatus::updateAvailable;
+        setResult (cached);
+    }
+
+    const auto checked = juce::Time::fromISO8601 (checkedAt);
+
+    if (checked.toMilliseconds() <= 0)
+        return false;
+
+    const auto hours = (double) (juce::Time::getCurrentTime() - checked).inMilliseconds() / 1000.0 / 3600.0;
+    return hours < cacheHours;
+}
+
+void UpdateChecker::run()
+{
+    auto fallback = getResult();
+
+    if (fallback.status == UpdateStatus::checking)
+        fallback.status = UpdateStatus::idle;
+
+    const auto response = request.perform (juce::URL (config.feedUrl), false, feedHeaders, config.requestTimeoutMs);
+
+    if (threadShouldExit())
+        return;
+
+    const auto feed = response.connected ? juce::JSON::parse (response.body) : juce::var();
+
+    if (feed.getDynamicObject() == nullptr)
+    {
+        setResult (fallback);
+        return;
+    }
+
+    Result fetched;
+    fetched.latestVersion = stringOrEmpty (feed["latest_version"]);
+    fetched.downloadUrl = stringOrEmpty (feed["download_url"]);
+    fetched.releaseNotesUrl = stringOrEmpty (feed["release_notes_url"]);
+    fetched.status = compareVersions (fetched.latestVersion, config.currentVersion) >= 1 && fetched.downloadUrl.isNotEmpty()
+                         ? UpdateStatus::updateAvailable
+                         : UpdateStatus::upToDate;
+    setResult (fetched);
+
+    auto* cache = new juce::DynamicObject();
+    juce::var cacheVar (cache);
+    cache->setProperty ("last_checked_utc", juce::Time::getCurrentTime().toISO8601 (true));
+    cache->setProperty ("latest_version", fetched.latestVersion);
+    cache->setProperty ("download_url", fetched.downloadUrl);
+    cache->setProperty ("release_notes_url", fetched.releaseNotesUrl);
+    cache->setProperty ("update_available", fetched.status == UpdateStatus::updateAvailable);
+    SettingsStore (config.settingsFolder).setSection (sectionName, cacheVar);
+}
+} // namespace kelvor

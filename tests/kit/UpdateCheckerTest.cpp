@@ -1,0 +1,239 @@
+#include "services/SettingsStore.h"
+#include "services/UpdateChecker.h"
+#include "support/MakerServiceStandIn.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+using kelvor::UpdateChecker;
+using Status = kelvor::UpdateChecker::UpdateStatus;
+using tarnel::test::MakerServiceStandIn;
+
+namespace
+{
+const char* const folder = "KELVOR/UpdateTest";
+
+// Records every status a listener sees on the message thread.
+struct StatusRecorder : juce::ChangeListener
+{
+    explicit StatusRecorder (UpdateChecker& c) : checker (c) { checker.addChangeListener (this); }
+    ~StatusRecorder() override { checker.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+        statuses.push_back (checker.getStatus());
+    }
+
+    UpdateChecker& checker;
+    std::vector<Status> statuses;
+};
+
+class UpdateCheckerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { store.getSettingsFile().getParentDirectory().deleteRecursively(); }
+
+    UpdateChecker::Config makeConfig (const MakerServiceStandIn& service) const
+    {
+        return { "tarnel", "Tarnel", "1.3.4", service.getBaseUrl() + MakerServiceStandIn::feedPath, folder, 3000 };
+    }
+
+    void serveFeed (MakerServiceStandIn& service, const juce::String& latest, const juce::String& download = "https://kelvor.example/dl")
+    {
+        MakerServiceStandIn::Response response;
+        response.body = juce::JSON::toString (juce::JSON::parse (
+            "{\"latest_version\": \"" + latest + "\", \"download_url\": \"" + download + "\", \"release_notes_url\": \"https://kelvor.example/notes\"}"));
+        service.setResponse (MakerServiceStandIn::feedPath, response);
+    }
+
+    void writeCache (const juce::String& latest, double hoursAgo)
+    {
+        auto* cache = new juce::DynamicObject();
+        cache->setProperty ("last_checked_utc", (juce::Time::getCurrentTime() - juce::RelativeTime::hours (hoursAgo)).toISO8601 (true));
+        cache->setProperty ("latest_version", latest);
+        cache->setProperty ("download_url", "https://kelvor.example/cached");
+        cache->setProperty ("release_notes_url", "https://kelvor.example/notes");
+        cache->setProperty ("update_available", false);
+        ASSERT_TRUE (store.setSection ("updates", juce::var (cache)));
+    }
+
+    // Runs one check and waits until the listener has heard its final status.
+    static void check (UpdateChecker& checker, StatusRecorder& recorder)
+    {
+        checker.start();
+        ASSERT_TRUE (tarnel::test::pumpMessagesUntil ([&]
+        {
+            return ! recorder.statuses.empty() && recorder.statuses.back() != Status::checking
+                   && checker.getStatus() != Status::checking;
+        }, 10000));
+        tarnel::test::pumpMessages (50);
+    }
+
+    MakerServiceStandIn server;
+    kelvor::SettingsStore store { folder };
+};
+} // namespace
+
+TEST (VersionComparison, Table)
+{
+    const struct { const char* a; const char* b; int expected; } cases[] = {
+        { "1.3.4", "1.3.4", 0 }, { "1.3.10", "1.3.4", 1 }, { "1.4", "1.3.4", 1 }, { "V2", "1.3.4", 1 },
+        { "v2.0.0", "1.3.4", 1 }, { "2.0.0", "1.3.4", 1 }, { "1.3.4.0", "1.3.4", 0 }, { "1.3", "1.3.0", 0 },
+        { "1.2.99", "1.3.4", -1 }, { "1.4.0-rc1", "1.3.4", 0 }, { "1..4", "1.3.4", 0 }, { ".1", "0.1", 0 },
+        { "1.", "1", 0 }, { "", "1", 0 }, { "v", "1", 0 }, { " 01.4 ", "1.3.4", 1 }, { "1.3.4", "1.3.5", -1 },
+        { "1 .4", "1", 0 }, { "+1", "0", 0 }, { "99999999999999999999", "1", 0 },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (c.expected, UpdateChecker::compareVersions (c.a, c.b)) << c.a << " vs " << c.b;
+}
+
+TEST_F (UpdateCheckerTest, FeedDecidesTheStatusAndIsCached)
+{
+    const struct { const char* latest; const char* download; Status expected; } cases[] = {
+        { "1.3.4", "https://kelvor.example/dl", Status::upToDate },
+        { "1.3.10", "https://kelvor.example/dl", Status::updateAvailable },
+        { "V2", "https://kelvor.example/dl", Status::updateAvailable },
+        { "1.2.99", "https://kelvor.example/dl", Status::upToDate },
+        { "1.4.0-rc1", "https://kelvor.example/dl", Status::upToDate },
+        { "1.4", "", Status::upToDate },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.latest);
+        serveFeed (server, c.latest, c.download);
+        UpdateChecker checker (makeConfig (server));
+        StatusRecorder recorder (checker);
+        check (checker, recorder);
+
+        EXPECT_EQ (c.expected, checker.getStatus());
+        EXPECT_EQ (juce::String (c.latest), checker.getLatestVersion());
+        EXPECT_EQ (c.expected == Status::updateAvailable, checker.isUpdateAvailable());
+
+        const auto cache = store.getSection ("updates");
+        EXPECT_EQ (juce::String (c.latest), cache["latest_version"].toString());
+        EXPECT_EQ (c.expected == Status::updateAvailable, (bool) cache["update_available"]);
+        EXPECT_TRUE (cache["last_checked_utc"].toString().isNotEmpty());
+    }
+
+    const auto request = server.getRequests (MakerServiceStandIn::feedPath).front();
+    EXPECT_EQ (juce::String ("GET"), request.method);
+    EXPECT_EQ (juce::String ("application/json"), request.headers["accept"]);
+    EXPECT_TRUE (request.body.isEmpty());
+}
+
+TEST_F (UpdateCheckerTest, FailedCheckRestoresTheResultAndCachesNothing)
+{
+    MakerServiceStandIn::Response notJson;
+    notJson.body = "<html>maintenance</html>";
+    notJson.contentType = "text/html";
+    MakerServiceStandIn::Response array;
+    array.body = "[1, 2]";
+    MakerServiceStandIn::Response dropped;
+    dropped.dropConnection = true;
+
+    for (auto& failure : { notJson, array, dropped })
+    {
+        server.setResponse (MakerServiceStandIn::feedPath, failure);
+        UpdateChecker checker (makeConfig (server));
+        StatusRecorder recorder (checker);
+        check (checker, recorder);
+
+        EXPECT_EQ ((std::vector<Status> { Status::checking, Status::idle }), recorder.statuses);
+        EXPECT_TRUE (store.getSection ("updates").isVoid());
+    }
+
+    // Nobody listening at all.
+    auto config = makeConfig (server);
+    {
+        MakerServiceStandIn closed;
+        config.feedUrl = closed.getBaseUrl() + MakerServiceStandIn::feedPath;
+    }
+
+    UpdateChecker checker (config);
+    StatusRecorder recorder (checker);
+    check (checker, recorder);
+    EXPECT_EQ ((std::vector<Status> { Status::checking, Status::idle }), recorder.statuses);
+    EXPECT_TRUE (store.getSection ("updates").isVoid());
+}
+
+TEST_F (UpdateCheckerTest, CacheIsUsedForADayExceptOnALocalHost)
+{
+    // Another loopback address that the checker does not treat as a local test host.
+    MakerServiceStandIn remote ("127.0.0.2");
+    serveFeed (remote, "1.5");
+
+    writeCache ("1.3.4", 23.0);
+    {
+        UpdateChecker checker (makeConfig (remote));
+        StatusRecorder recorder (checker);
+        checker.start();
+        tarnel::test::pumpMessages (300);
+        EXPECT_EQ (Status::idle, checker.getStatus());
+        EXPECT_TRUE (recorder.statuses.empty());
+        EXPECT_EQ (0, remote.getConnectionCount());
+    }
+
+    // The same fresh cache does not stop a check against localhost.
+    {
+        UpdateChecker checker (makeConfig (server));
+        StatusRecorder recorder (checker);
+        check (checker, recorder);
+        EXPECT_EQ (1u, server.getRequests (MakerServiceStandIn::feedPath).size());
+    }
+
+    // A stale cache that knows of an update shows it at once and still checks.
+    writeCache ("1.4", 25.0);
+    {
+        UpdateChecker checker (makeConfig (remote));
+        StatusRecorder recorder (checker);
+        checker.start();
+        EXPECT_EQ (Status::updateAvailable, checker.getStatus());
+        EXPECT_EQ (juce::String ("https://kelvor.example/cached"), checker.getDownloadUrl());
+
+        ASSERT_TRUE (remote.waitForRequests (MakerServiceStandIn::feedPath, 1, 5000));
+        ASSERT_TRUE (tarnel::test::pumpMessagesUntil ([&] { return checker.getLatestVersion() == "1.5"; }, 5000));
+        tarnel::test::pumpMessages (50);
+
+        for (auto status : recorder.statuses)
+            EXPECT_NE (Status::checking, status);
+
+        EXPECT_EQ (juce::String ("1.5"), store.getSection ("updates")["latest_version"].toString());
+    }
+}
+
+TEST_F (UpdateCheckerTest, StartsOnceAndNeverWithoutAFeed)
+{
+    auto config = makeConfig (server);
+    config.feedUrl = {};
+    UpdateChecker idle (config);
+    idle.start();
+    tarnel::test::pumpMessages (100);
+    EXPECT_EQ (Status::idle, idle.getStatus());
+
+    UpdateChecker checker (makeConfig (server));
+    StatusRecorder recorder (checker);
+    check (checker, recorder);
+    checker.start();
+    tarnel::test::pumpMessages (200);
+    EXPECT_EQ (1u, server.getRequests().size());
+}
+
+TEST_F (UpdateCheckerTest, DestructionIsPromptWhileTheServiceHangs)
+{
+    MakerServiceStandIn::Response hang;
+    hang.hang = true;
+    server.setResponse (MakerServiceStandIn::feedPath, hang);
+
+    auto config = makeConfig (server);
+    config.requestTimeoutMs = 10000;
+    auto checker = std::make_unique<UpdateChecker> (config);
+    checker->start();
+    ASSERT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 1, 5000));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    checker.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
+}

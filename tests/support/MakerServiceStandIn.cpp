@@ -1,0 +1,283 @@
+#include "MakerServiceStandIn.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace tarnel::test
+{
+namespace
+{
+juce::String statusText (int status)
+{
+    switch (status)
+    {
+        case 200: return "OK";
+        case 204: return "No Content";
+        case 400: return "Bad Request";
+        case 404: return "Not Found";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
+        default:  return "Status";
+    }
+}
+
+void sendAll (int socket, const juce::MemoryBlock& data)
+{
+    size_t sent = 0;
+
+    while (sent < data.getSize())
+    {
+        auto n = ::send (socket, static_cast<const char*> (data.getData()) + sent, data.getSize() - sent, MSG_NOSIGNAL);
+
+        if (n <= 0)
+            return;
+
+        sent += (size_t) n;
+    }
+}
+} // namespace
+
+MakerServiceStandIn::MakerServiceStandIn (const juce::String& loopbackAddress)
+    : address (loopbackAddress)
+{
+    // Only ever the loopback range: no test may reach another machine.
+    jassert (address.startsWith ("127."));
+
+    listener = ::socket (AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    ::setsockopt (listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
+
+    sockaddr_in socketAddress {};
+    socketAddress.sin_family = AF_INET;
+    ::inet_pton (AF_INET, address.toRawUTF8(), &socketAddress.sin_addr);
+    socketAddress.sin_port = 0;
+
+    if (::bind (listener, reinterpret_cast<sockaddr*> (&socketAddress), sizeof (socketAddress)) == 0
+        && ::listen (listener, 64) == 0)
+    {
+        socklen_t length = sizeof (socketAddress);
+        ::getsockname (listener, reinterpret_cast<sockaddr*> (&socketAddress), &length);
+        port = ntohs (socketAddress.sin_port);
+    }
+
+    Response feed;
+    feed.body = R"({"latest_version": "1.3.4", "download_url": "https://kelvor.example/tarnel/download/", "release_notes_url": "https://kelvor.example/tarnel/notes/"})";
+    responses[feedPath] = feed;
+
+    Response heartbeat;
+    heartbeat.body = R"({"ok": true})";
+    responses[heartbeatPath] = heartbeat;
+
+    Response support;
+    support.body = R"({"ok": true, "requestId": "stand-in-1", "message": "Thanks"})";
+    responses[supportPath] = support;
+
+    acceptThread = std::thread ([this] { acceptLoop(); });
+}
+
+MakerServiceStandIn::~MakerServiceStandIn()
+{
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        stopping = true;
+
+        for (auto socket : openSockets)
+            ::shutdown (socket, SHUT_RDWR);
+    }
+
+    changed.notify_all();
+    acceptThread.join();
+
+    for (auto& worker : workers)
+        worker.join();
+
+    ::close (listener);
+}
+
+juce::String MakerServiceStandIn::getBaseUrl() const
+{
+    return "http://" + address + ":" + juce::String (port);
+}
+
+void MakerServiceStandIn::setResponse (const juce::String& path, const Response& response)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    responses[path] = response;
+}
+
+MakerServiceStandIn::Response MakerServiceStandIn::getResponseFor (const juce::String& path) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    auto found = responses.find (path);
+
+    if (found != responses.end())
+        return found->second;
+
+    Response missing;
+    missing.status = 404;
+    missing.body = R"({"error": "not found"})";
+    return missing;
+}
+
+std::vector<MakerServiceStandIn::Request> MakerServiceStandIn::getRequests() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return requests;
+}
+
+std::vector<MakerServiceStandIn::Request> MakerServiceStandIn::getRequests (const juce::String& path) const
+{
+    std::vector<Request> result;
+
+    for (auto& request : getRequests())
+        if (request.path.upToFirstOccurrenceOf ("?", false, false) == path)
+            result.push_back (request);
+
+    return result;
+}
+
+void MakerServiceStandIn::clearRequests()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    requests.clear();
+}
+
+bool MakerServiceStandIn::waitForRequests (const juce::String& path, size_t count, int timeoutMs) const
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (getRequests (path).size() < count)
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::Thread::sleep (5);
+    }
+
+    return true;
+}
+
+void MakerServiceStandIn::acceptLoop()
+{
+    while (! stopping)
+    {
+        pollfd waiting { listener, POLLIN, 0 };
+
+        if (::poll (&waiting, 1, 50) <= 0)
+            continue;
+
+        const int socket = ::accept (listener, nullptr, nullptr);
+
+        if (socket < 0)
+            continue;
+
+        ++connections;
+        std::lock_guard<std::mutex> guard (lock);
+
+        if (stopping)
+        {
+            ::close (socket);
+            break;
+        }
+
+        openSockets.push_back (socket);
+        workers.emplace_back ([this, socket] { serve (socket); });
+    }
+}
+
+void MakerServiceStandIn::serve (int socket)
+{
+    // Reads one request (header block, then Content-Length bytes of body).
+    juce::MemoryBlock received;
+    Request request;
+    bool complete = false;
+    char buffer[4096];
+
+    while (! stopping && ! complete)
+    {
+        pollfd waiting { socket, POLLIN, 0 };
+
+        if (::poll (&waiting, 1, 50) <= 0)
+            continue;
+
+        const auto n = ::recv (socket, buffer, sizeof (buffer), 0);
+
+        if (n <= 0)
+            break;
+
+        received.append (buffer, (size_t) n);
+        const auto text = received.toString();
+        const int headerEnd = text.indexOf ("\r\n\r\n");
+
+        if (headerEnd < 0)
+            continue;
+
+        const auto head = text.substring (0, headerEnd);
+        auto lines = juce::StringArray::fromLines (head);
+        auto requestLine = juce::StringArray::fromTokens (lines[0], " ", {});
+        request.method = requestLine[0];
+        request.path = requestLine[1];
+        request.rawHeaders = head.fromFirstOccurrenceOf ("\r\n", false, false) + "\r\n";
+        request.headers.clear();
+
+        for (int i = 1; i < lines.size(); ++i)
+            request.headers.set (lines[i].upToFirstOccurrenceOf (":", false, false).trim().toLowerCase(),
+                                 lines[i].fromFirstOccurrenceOf (":", false, false).trim());
+
+        if (request.headers["expect"].equalsIgnoreCase ("100-continue") && received.getSize() == (size_t) headerEnd + 4)
+            sendAll (socket, juce::MemoryBlock ("HTTP/1.1 100 Continue\r\n\r\n", 25));
+
+        const auto bodyLength = (size_t) request.headers["content-length"].getLargeIntValue();
+        const auto bodyStart = (size_t) head.getNumBytesAsUTF8() + 4;
+
+        if (received.getSize() >= bodyStart + bodyLength)
+        {
+            request.body = juce::String::fromUTF8 (static_cast<const char*> (received.getData()) + bodyStart, (int) bodyLength);
+            complete = true;
+        }
+    }
+
+    if (complete)
+    {
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            requests.push_back (request);
+        }
+
+        const auto response = getResponseFor (request.path.upToFirstOccurrenceOf ("?", false, false));
+
+        if (response.hang || response.delayMs > 0)
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (response.hang ? 24 * 3600 * 1000 : response.delayMs);
+            changed.wait_until (guard, until, [this] { return stopping.load(); });
+        }
+
+        if (! stopping && ! response.dropConnection)
+        {
+            juce::MemoryBlock out;
+            const auto body = response.body.toStdString();
+            juce::String head;
+            head << "HTTP/1.1 " << response.status << " " << statusText (response.status) << "\r\n"
+                 << "Content-Type: " << response.contentType << "\r\n"
+                 << "Content-Length: " << (int) body.size() << "\r\n"
+                 << "Connection: close\r\n\r\n";
+            out.append (head.toRawUTF8(), head.getNumBytesAsUTF8());
+            out.append (body.data(), body.size());
+            sendAll (socket, out);
+        }
+    }
+
+    std::lock_guard<std::mutex> guard (lock);
+    ::shutdown (socket, SHUT_RDWR);
+    ::close (socket);
+    openSockets.erase (std::remove (openSockets.begin(), openSockets.end(), socket), openSockets.end());
+}
+} // namespace tarnel::test
