@@ -125,22 +125,24 @@ TEST_P (Differential, EngineMatchesTheReferenceByteForByte)
 {
     const auto& traffic = GetParam();
 
+    // One processor for all streams (building one starts its services); each stream starts it
+    // afresh: enabled, no Re-arm pending, tables cleared, and sometimes never prepared (rate 0).
+    DozuveRedavProcessor processor;
+
     for (int stream = 0; stream < traffic.streams; ++stream)
     {
         const auto seed = (uint32_t) (0x5eed0000u + (uint32_t) stream);
         StreamGenerator gen (traffic, seed);
 
-        DozuveRedavProcessor processor;
         ReferenceNoteHold reference;
         bool referenceRearm = false;
         bool enabled = true;
+        setEnabled (processor, true);
+        processor.rearmRequested = false;
 
-        if (gen.chance (90))
-        {
-            const auto rate = gen.sampleRate();
-            processor.prepareToPlay (rate, 2048);
-            reference.prepare (rate);
-        }
+        const auto rate = gen.chance (90) ? gen.sampleRate() : 0.0;
+        processor.prepareToPlay (rate, 2048);
+        reference.prepare (rate);
 
         for (int block = 0; block < traffic.blocksPerStream; ++block)
         {
