@@ -4,7 +4,6 @@
 
 add_library(tarnel_test_support STATIC
     tests/support/MakerServiceStandIn.cpp
-    tests/support/MessageLoop.cpp
     tests/support/MessagePump.cpp
     tests/support/TestArguments.cpp
     tests/support/TestMain.cpp)

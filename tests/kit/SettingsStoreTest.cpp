@@ -274,7 +274,7 @@ bool runWriter (const juce::String& name)
 
 TEST (SettingsStoreChild, DISABLED_Worker)
 {
-    const auto role = tarnel::test::getTestArgument ("role");
+    const auto role = test::getTestArgument ("role");
     ASSERT_TRUE (waitForGo (role));
 
     if (role == "reader")
@@ -324,7 +324,7 @@ TEST_F (SettingsStoreTest, ProcessesAndThreadsWritingAtOnceLoseNothing)
     {
         juce::StringPairArray options;
         options.set ("role", role);
-        ASSERT_TRUE (tarnel::test::startChildTest (*children.add (new juce::ChildProcess()),
+        ASSERT_TRUE (test::startChildTest (*children.add (new juce::ChildProcess()),
                                                    "SettingsStoreChild.DISABLED_Worker", options));
     }
 

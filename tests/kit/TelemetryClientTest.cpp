@@ -2,12 +2,12 @@
 #include "services/TelemetryClient.h"
 #include "services/TelemetryHostContext.h"
 #include "support/MakerServiceStandIn.h"
-#include "support/MessageLoop.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 using kelvor::TelemetryClient;
-using tarnel::test::MakerServiceStandIn;
+using test::MakerServiceStandIn;
 
 namespace
 {
@@ -42,7 +42,7 @@ protected:
     static void heartbeat (TelemetryClient& client, bool forced = false)
     {
         forced ? client.requestForcedHeartbeat() : client.requestHeartbeat();
-        ASSERT_TRUE (tarnel::test::pumpMessagesUntil ([&] { return ! client.isRunning(); }, 10000));
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! client.isRunning(); }, 10000));
     }
 
     size_t posted() const { return server.getRequests (MakerServiceStandIn::heartbeatPath).size(); }
@@ -78,8 +78,8 @@ TEST_F (TelemetryClientTest, NothingIsSentWithoutCurrentConsent)
 
         client.setSampleRate (1000.0);
         client.countProcessedSamples (6000, true);
-        tarnel::test::pumpMessages (700);
-        ASSERT_TRUE (tarnel::test::pumpMessagesUntil ([&] { return ! client.isRunning(); }, 5000));
+        test::pumpMessages (700);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! client.isRunning(); }, 5000));
     }
 
     EXPECT_EQ (0, server.getConnectionCount());
@@ -274,17 +274,17 @@ TEST_F (TelemetryClientTest, FiveSecondsOfPlaybackSendOneHeartbeatWithoutTheDela
         for (int i = 0; i < blocksForFiveSeconds - 1; ++i)
             client.countProcessedSamples (block, true);
 
-        tarnel::test::pumpMessages (700);
+        test::pumpMessages (700);
         EXPECT_EQ (0u, posted()) << "stopped transport and under five seconds do not count";
 
         client.countProcessedSamples (block, true);
-        EXPECT_TRUE (tarnel::test::pumpMessagesUntil ([&] { return posted() == 1; }, 3000));
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return posted() == 1; }, 3000));
 
         // Crossing again the same day only resets the counter.
         for (int i = 0; i < blocksForFiveSeconds + 1; ++i)
             client.countProcessedSamples (block, true);
 
-        tarnel::test::pumpMessages (1200);
+        test::pumpMessages (1200);
         EXPECT_EQ (1u, posted());
     }
 }

@@ -1,13 +1,13 @@
 #include "services/SettingsStore.h"
 #include "services/UpdateChecker.h"
 #include "support/MakerServiceStandIn.h"
-#include "support/MessageLoop.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 using kelvor::UpdateChecker;
 using Status = kelvor::UpdateChecker::UpdateStatus;
-using tarnel::test::MakerServiceStandIn;
+using test::MakerServiceStandIn;
 
 namespace
 {
@@ -62,12 +62,12 @@ protected:
     static void check (UpdateChecker& checker, StatusRecorder& recorder)
     {
         checker.start();
-        ASSERT_TRUE (tarnel::test::pumpMessagesUntil ([&]
+        ASSERT_TRUE (test::pumpMessagesUntil ([&]
         {
             return ! recorder.statuses.empty() && recorder.statuses.back() != Status::checking
                    && checker.getStatus() != Status::checking;
         }, 10000));
-        tarnel::test::pumpMessages (50);
+        test::pumpMessages (50);
     }
 
     MakerServiceStandIn server;
@@ -170,7 +170,7 @@ TEST_F (UpdateCheckerTest, CacheIsUsedForADayExceptOnALocalHost)
         UpdateChecker checker (makeConfig (remote));
         StatusRecorder recorder (checker);
         checker.start();
-        tarnel::test::pumpMessages (300);
+        test::pumpMessages (300);
         EXPECT_EQ (Status::idle, checker.getStatus());
         EXPECT_TRUE (recorder.statuses.empty());
         EXPECT_EQ (0, remote.getConnectionCount());
@@ -194,8 +194,8 @@ TEST_F (UpdateCheckerTest, CacheIsUsedForADayExceptOnALocalHost)
         EXPECT_EQ (juce::String ("https://kelvor.example/cached"), checker.getDownloadUrl());
 
         ASSERT_TRUE (remote.waitForRequests (MakerServiceStandIn::feedPath, 1, 5000));
-        ASSERT_TRUE (tarnel::test::pumpMessagesUntil ([&] { return checker.getLatestVersion() == "1.5"; }, 5000));
-        tarnel::test::pumpMessages (50);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return checker.getLatestVersion() == "1.5"; }, 5000));
+        test::pumpMessages (50);
 
         for (auto status : recorder.statuses)
             EXPECT_NE (Status::checking, status);
@@ -210,14 +210,14 @@ TEST_F (UpdateCheckerTest, StartsOnceAndNeverWithoutAFeed)
     config.feedUrl = {};
     UpdateChecker idle (config);
     idle.start();
-    tarnel::test::pumpMessages (100);
+    test::pumpMessages (100);
     EXPECT_EQ (Status::idle, idle.getStatus());
 
     UpdateChecker checker (makeConfig (server));
     StatusRecorder recorder (checker);
     check (checker, recorder);
     checker.start();
-    tarnel::test::pumpMessages (200);
+    test::pumpMessages (200);
     EXPECT_EQ (1u, server.getRequests().size());
 }
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using tarnel::test::MakerServiceStandIn;
+using test::MakerServiceStandIn;
 
 TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
 {

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace tarnel::test
+namespace test
 {
 namespace
 {
@@ -280,4 +280,4 @@ void MakerServiceStandIn::serve (int socket)
     ::close (socket);
     openSockets.erase (std::remove (openSockets.begin(), openSockets.end(), socket), openSockets.end());
 }
-} // namespace tarnel::test
+} // namespace test

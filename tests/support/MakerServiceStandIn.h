@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace tarnel::test
+namespace test
 {
 /**
     A small real HTTP/1.1 server on 127.0.0.1 that stands in for the maker's web service.
@@ -83,4 +83,4 @@ private:
     std::vector<std::thread> workers;
     std::thread acceptThread;
 };
-} // namespace tarnel::test
+} // namespace test

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace tarnel::test
+namespace test
 {
 namespace
 {
@@ -52,4 +52,4 @@ bool startChildTest (juce::ChildProcess& child, const juce::String& testName, co
 
     return child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
 }
-} // namespace tarnel::test
+} // namespace test

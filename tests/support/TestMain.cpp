@@ -16,9 +16,9 @@
 // started by a test as a child process shares its parent's folder instead.
 int main (int argc, char** argv)
 {
-    tarnel::test::keepTestArguments (argc, argv);
+    test::keepTestArguments (argc, argv);
 
-    const auto sharedHome = tarnel::test::getTestArgument ("home");
+    const auto sharedHome = test::getTestArgument ("home");
     std::string home = sharedHome.toStdString();
     const bool ownsHome = home.empty();
 
