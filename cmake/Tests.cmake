@@ -3,7 +3,6 @@
 # user's settings or plug-in folders.
 
 add_library(tarnel_test_support STATIC
-    tests/support/MakerServiceStandIn.cpp
     tests/support/MessagePump.cpp
     tests/support/TestArguments.cpp
     tests/support/TestMain.cpp)
