@@ -83,4 +83,6 @@ target_compile_definitions(tarnel_shared INTERFACE
 get_target_property(TARNEL_VST3_BUNDLE Tarnel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 
 # `cmake --install` puts the bundle into the user's VST3 folder.
-install(DIRECTORY "${TARNEL_VST3_BUNDLE}" DESTINATION "$ENV{HOME}/.vst3" USE_SOURCE_PERMISSIONS)
+# HOME is read when installing, not when configuring.
+install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst3\" TYPE DIRECTORY
+                   FILES \"${TARNEL_VST3_BUNDLE}\" USE_SOURCE_PERMISSIONS)")
