@@ -152,8 +152,8 @@ void DozuveRedavProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         return;
     }
 
-    engine.process (midi, buffer.getNumSamples(), rearmRequested.exchange (false));
     telemetry.countProcessedSamples (buffer.getNumSamples(), isHostPlaying());
+    engine.process (midi, buffer.getNumSamples(), rearmRequested.exchange (false));
 }
 
 bool DozuveRedavProcessor::isHostPlaying() const noexcept
