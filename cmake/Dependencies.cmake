@@ -9,7 +9,12 @@ endif()
 
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 
-if(TARNEL_BUILD_TESTS)
+if(TARNEL_BUILD_TESTS AND CMAKE_CROSSCOMPILING)
+    # No GoogleTest libraries for the target: build them from Debian's googletest sources.
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+elseif(TARNEL_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()
 

@@ -1,5 +1,10 @@
 # The product: one shared-code library (JUCE compiled once) that the VST3, the Standalone app,
-# the tests, the benchmarks and the tools all link.
+# the tests, the benchmarks and the tools all link. The Windows build makes the VST3 only.
+
+set(TARNEL_FORMATS VST3 Standalone)
+if(WIN32)
+    set(TARNEL_FORMATS VST3)
+endif()
 
 juce_add_plugin(Tarnel
     PRODUCT_NAME "Tarnel"
@@ -9,7 +14,7 @@ juce_add_plugin(Tarnel
     PLUGIN_MANUFACTURER_CODE Klvr
     PLUGIN_CODE Tanl
     VERSION 1.3.4
-    FORMATS VST3 Standalone
+    FORMATS ${TARNEL_FORMATS}
     VST3_CATEGORIES Instrument Tools
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT TRUE
@@ -83,6 +88,10 @@ target_compile_definitions(tarnel_shared INTERFACE
 get_target_property(TARNEL_VST3_BUNDLE Tarnel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 
 # `cmake --install` puts the bundle into the user's VST3 folder.
-# HOME is read when installing, not when configuring.
+# HOME is read when installing, not when configuring. Windows users get the zip instead.
+if(WIN32)
+    return()
+endif()
+
 install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst3\" TYPE DIRECTORY
                    FILES \"${TARNEL_VST3_BUNDLE}\" USE_SOURCE_PERMISSIONS)")

@@ -21,6 +21,11 @@ function(tarnel_add_test name)
         LABELS "${ARG_LABELS}")
 endfunction()
 
+if(WIN32)
+    include(cmake/WindowsTests.cmake)
+    return()
+endif()
+
 tarnel_add_test(tarnel_plugin_tests
     SOURCES
         tests/plugin/NoteHoldEngineTest.cpp

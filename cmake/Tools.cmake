@@ -7,6 +7,10 @@ target_link_libraries(tarnel_hosting PUBLIC tarnel_shared)
 target_compile_definitions(tarnel_hosting PRIVATE TARNEL_VST3_BUNDLE_PATH="${TARNEL_VST3_BUNDLE}")
 add_dependencies(tarnel_hosting Tarnel_VST3)
 
+if(WIN32)
+    return()
+endif()
+
 add_executable(tarnel_loopdemo tools/loopdemo/LoopDemo.cpp)
 target_link_libraries(tarnel_loopdemo PRIVATE tarnel_hosting)
 

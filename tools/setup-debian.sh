@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that Tarnel's build, tests, benchmarks and tools need.
+# Installs the Debian 12 packages that Tarnel's build, tests, benchmarks and tools need; with
+# --windows also those of the Windows cross build and its checks under Wine.
 # Idempotent: asks apt only for what is missing. Runs as root, or through sudo.
 set -euo pipefail
 
@@ -13,6 +14,11 @@ packages=(
     libclang-rt-19-dev
     xvfb xauth
 )
+
+if [ "${1:-}" = "--windows" ]; then
+    # dpkg-dev unpacks the source packages that tools/setup-windows-deps.sh builds.
+    packages+=(mingw-w64 libz-mingw-w64-dev wine64 dpkg-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,9 +13,27 @@ using namespace test;
 
 namespace
 {
+// The binary inside the bundle and its entry and exit points, as each platform's VST3 hosts
+// expect them.
+#if JUCE_WINDOWS
+constexpr auto binaryInBundle = "Contents/x86_64-win/Tarnel.vst3";
+constexpr auto entryName = "InitDll";
+constexpr auto exitName = "ExitDll";
+using EntryFn = bool (*)();
+
+bool enterModule (EntryFn entry, void*) { return entry(); }
+#else
+constexpr auto binaryInBundle = "Contents/x86_64-linux/Tarnel.so";
+constexpr auto entryName = "ModuleEntry";
+constexpr auto exitName = "ModuleExit";
+using EntryFn = bool (*) (void*);
+
+bool enterModule (EntryFn entry, void* handle) { return entry (handle); }
+#endif
+
 juce::File moduleBinary()
 {
-    return Vst3BundleLoader::builtBundle().getChildFile ("Contents/x86_64-linux/Tarnel.so");
+    return Vst3BundleLoader::builtBundle().getChildFile (binaryInBundle);
 }
 
 std::string utf16ToString (const Steinberg::char16* text)
@@ -32,10 +50,9 @@ public:
         if (! library.open (moduleBinary().getFullPathName()))
             return;
 
-        using EntryFn = bool (*) (void*);
         using FactoryFn = Steinberg::IPluginFactory* (*) ();
 
-        if (auto entry = (EntryFn) library.getFunction ("ModuleEntry"); entry != nullptr && entry (library.getNativeHandle()))
+        if (auto entry = (EntryFn) library.getFunction (entryName); entry != nullptr && enterModule (entry, library.getNativeHandle()))
         {
             entered = true;
 
@@ -50,7 +67,7 @@ public:
             factory->release();
 
         if (entered)
-            if (auto exitFn = (bool (*)()) library.getFunction ("ModuleExit"))
+            if (auto exitFn = (bool (*)()) library.getFunction (exitName))
                 exitFn();
     }
 

@@ -5,32 +5,54 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
 
-// Every test binary runs with HOME in a temporary folder of its own, set before JUCE reads it,
-// so no test can write into the real user's settings or plug-in folders. A copy of the binary
-// started by a test as a child process shares its parent's folder instead.
+namespace
+{
+// Points HOME at the folder a parent test process shares, or else at a new temporary folder, so
+// no test can write into the real user's settings or plug-in folders (JUCE finds them through
+// HOME). Returns the folder this process made and must remove. Windows keeps those folders
+// where no environment variable moves them; its tests run under Wine, in the build's own prefix.
+std::string setUpHome (const juce::String& sharedHome)
+{
+   #if JUCE_WINDOWS
+    juce::ignoreUnused (sharedHome);
+    return {};
+   #else
+    if (sharedHome.isNotEmpty())
+    {
+        setenv ("HOME", sharedHome.toRawUTF8(), 1);
+        return {};
+    }
+
+    auto home = (std::filesystem::temp_directory_path() / "tarnel-test-home-XXXXXX").string();
+
+    if (mkdtemp (home.data()) == nullptr)
+    {
+        std::perror ("mkdtemp");
+        std::exit (2);
+    }
+
+    setenv ("HOME", home.c_str(), 1);
+    return home;
+   #endif
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
     test::keepTestArguments (argc, argv);
 
     const auto sharedHome = test::getTestArgument ("home");
-    std::string home = sharedHome.toStdString();
-    const bool ownsHome = home.empty();
-
-    if (ownsHome)
-    {
-        home = (std::filesystem::temp_directory_path() / "tarnel-test-home-XXXXXX").string();
-
-        if (mkdtemp (home.data()) == nullptr)
-            return 2;
-    }
-
-    setenv ("HOME", home.c_str(), 1);
+    const bool ownsHome = sharedHome.isEmpty();
+    const auto home = setUpHome (sharedHome);
 
     int result = 0;
     {
@@ -50,7 +72,7 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    if (ownsHome)
+    if (! home.empty())
     {
         std::error_code ignored;
         std::filesystem::remove_all (home, ignored);

@@ -1,9 +1,24 @@
 #include "Vst3BundleLoader.h"
 
+namespace
+{
+// JUCE 7.0.5's Windows hosting hands the path straight to LoadLibrary, so there it has to name
+// the binary inside the bundle; on Linux it finds the binary in the bundle itself.
+juce::File moduleToLoad (const juce::File& bundle)
+{
+   #if JUCE_WINDOWS
+    if (bundle.isDirectory())
+        return bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+   #endif
+
+    return bundle;
+}
+} // namespace
+
 Vst3BundleLoader::Vst3BundleLoader (const juce::File& bundle)
 {
-    if (bundle.exists())
-        format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+    if (const auto module = moduleToLoad (bundle); module.exists())
+        format.findAllTypesForFile (descriptions, module.getFullPathName());
 }
 
 std::unique_ptr<juce::AudioPluginInstance> Vst3BundleLoader::createInstance (double sampleRate, int blockSize,

@@ -1,0 +1,32 @@
+# Windows x64 specifics, cross-built with MinGW-w64 (tools/build-windows.sh): the image and
+# compression libraries Debian's JUCE leaves to the system, the module's version resource, the
+# zip a user unpacks into their VST3 folder, and Wine to run the Windows tests.
+
+enable_language(RC)
+
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+target_link_libraries(Tarnel PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+
+# Neither builds with MinGW; the product needs neither.
+target_compile_definitions(Tarnel PUBLIC JUCE_DIRECT2D=0 JUCE_USE_WIN_WEBVIEW2=0)
+
+configure_file(cmake/TarnelVersion.rc.in "${CMAKE_BINARY_DIR}/TarnelVersion.rc" @ONLY)
+target_sources(Tarnel_VST3 PRIVATE "${CMAKE_BINARY_DIR}/TarnelVersion.rc")
+
+set(TARNEL_WINDOWS_ZIP "${CMAKE_BINARY_DIR}/Tarnel-${PROJECT_VERSION}-windows-x64.zip")
+get_filename_component(TARNEL_VST3_FOLDER "${TARNEL_VST3_BUNDLE}" DIRECTORY)
+add_custom_command(OUTPUT "${TARNEL_WINDOWS_ZIP}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -f "${TARNEL_WINDOWS_ZIP}"
+    COMMAND "${CMAKE_COMMAND}" -E tar cf "${TARNEL_WINDOWS_ZIP}" --format=zip Tarnel.vst3
+    WORKING_DIRECTORY "${TARNEL_VST3_FOLDER}"
+    DEPENDS Tarnel_VST3 "$<TARGET_FILE:Tarnel_VST3>"
+    COMMENT "Packing ${TARNEL_WINDOWS_ZIP}"
+    VERBATIM)
+add_custom_target(tarnel_windows_zip ALL DEPENDS "${TARNEL_WINDOWS_ZIP}")
+
+# Windows programs built from here (the tests) run under Wine, in a prefix of the build's own.
+set(TARNEL_WINEPREFIX "${CMAKE_BINARY_DIR}/wine")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tools/wine-run.sh")
