@@ -158,8 +158,8 @@ void DozuveRedavProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 bool DozuveRedavProcessor::isHostPlaying() const noexcept
 {
-    if (auto* playHead = getPlayHead())
-        if (auto position = playHead->getPosition())
+    if (auto* head = getPlayHead())
+        if (auto position = head->getPosition())
             return position->getIsPlaying();
 
     return false;

@@ -47,7 +47,7 @@ juce::String SettingsStore::getLockName (const juce::File& settingsFile)
 
     do
     {
-        hex = juce::String::charToString ("0123456789abcdef"[hash & 15]) + hex;
+        hex = juce::String::charToString ((juce::juce_wchar) "0123456789abcdef"[hash & 15]) + hex;
         hash >>= 4;
     } while (hash != 0);
 

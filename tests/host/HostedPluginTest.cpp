@@ -36,6 +36,12 @@ juce::File moduleBinary()
     return Vst3BundleLoader::builtBundle().getChildFile (binaryInBundle);
 }
 
+constexpr Steinberg::uint32 fourCharCode (const char (&code)[5])
+{
+    return (Steinberg::uint32) (((unsigned char) code[0] << 24) | ((unsigned char) code[1] << 16)
+                                | ((unsigned char) code[2] << 8) | (unsigned char) code[3]);
+}
+
 std::string utf16ToString (const Steinberg::char16* text)
 {
     return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)))
@@ -119,8 +125,8 @@ TEST (HostedFactory, DescribesKelvorsTarnelComponentAndController)
         const auto id = Steinberg::FUID::fromTUID (classInfo.cid);
         EXPECT_EQ (id.getLong1(), 0xABCDEF01u);
         EXPECT_EQ (id.getLong2(), expected[i].word2);
-        EXPECT_EQ (id.getLong3(), (Steinberg::uint32) 'Klvr');
-        EXPECT_EQ (id.getLong4(), (Steinberg::uint32) 'Tanl');
+        EXPECT_EQ (id.getLong3(), fourCharCode ("Klvr"));
+        EXPECT_EQ (id.getLong4(), fourCharCode ("Tanl"));
     }
 
     factory3->release();

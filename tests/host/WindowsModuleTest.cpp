@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#define NOMINMAX
+#ifndef NOMINMAX
+ #define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <string>
