@@ -1,11 +1,14 @@
 # GoogleTest suites, run through CTest. Every test binary points HOME at a fresh temporary
 # folder before anything else runs (tests/support/TestMain.cpp), so nothing touches the real
-# user's settings or plug-in folders.
+# user's settings or plug-in folders. The Windows build runs the same suites under Wine
+# (cmake/WindowsTests.cmake adds its own checks).
 
 add_library(tarnel_test_support STATIC
+    tests/support/FileLockout.cpp
     tests/support/MessagePump.cpp
     tests/support/TestArguments.cpp
-    tests/support/TestMain.cpp)
+    tests/support/TestMain.cpp
+    tests/support/Wine.cpp)
 target_link_libraries(tarnel_test_support PUBLIC tarnel_fixtures GTest::gtest)
 
 # A failed jassert only prints this text and carries on, so CTest has to look for it.
@@ -19,12 +22,11 @@ function(tarnel_add_test name)
     set_tests_properties(${name} PROPERTIES
         FAIL_REGULAR_EXPRESSION "${TARNEL_TEST_FAILURE_REGEX}"
         LABELS "${ARG_LABELS}")
-endfunction()
 
-if(WIN32)
-    include(cmake/WindowsTests.cmake)
-    return()
-endif()
+    if(WIN32)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPREFIX=${TARNEL_WINEPREFIX}")
+    endif()
+endfunction()
 
 tarnel_add_test(tarnel_plugin_tests
     SOURCES
@@ -49,6 +51,11 @@ tarnel_add_test(tarnel_host_tests
     SOURCES tests/host/HostedPluginTest.cpp
     LABELS host)
 target_link_libraries(tarnel_host_tests PRIVATE tarnel_hosting)
+
+if(WIN32)
+    include(cmake/WindowsTests.cmake)
+    return()
+endif()
 
 # Real-time proofs: a build that counts heap allocations through a replaced malloc, and one
 # under LLVM's RealtimeSanitizer runtime (Debian's libclang-rt-19-dev), which also reports

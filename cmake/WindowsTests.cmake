@@ -1,11 +1,9 @@
-# The Windows module checked the way a Windows host meets it: the host-level tests, cross-built
-# and run under Wine against the Windows bundle, plus its imports, exports and zip.
+# What only the Windows module has: its version resource, read through Windows' own API under
+# Wine, and its imports, exports and zip, read with objdump. The Wine display that Windows
+# always has also lets the popup menu tests run within their suites.
 
-tarnel_add_test(tarnel_host_tests
-    SOURCES tests/host/HostedPluginTest.cpp tests/host/WindowsModuleTest.cpp
-    LABELS host)
-target_link_libraries(tarnel_host_tests PRIVATE tarnel_hosting version)
-set_tests_properties(tarnel_host_tests PROPERTIES ENVIRONMENT "WINEPREFIX=${TARNEL_WINEPREFIX}")
+target_sources(tarnel_host_tests PRIVATE tests/host/WindowsModuleTest.cpp)
+target_link_libraries(tarnel_host_tests PRIVATE version)
 
 add_test(NAME tarnel_windows_module
     COMMAND "${CMAKE_COMMAND}"

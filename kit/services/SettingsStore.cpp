@@ -85,7 +85,14 @@ juce::var SettingsStore::load (const juce::File& file) const
 {
     if (file.existsAsFile())
     {
-        auto parsed = juce::JSON::parse (file.loadFileAsString());
+        juce::FileInputStream in (file);
+
+        // Held open elsewhere for a moment (a virus scanner, a backup): the content is fine but
+        // unknown, so it must not be taken for empty and written over.
+        if (! in.openedOk())
+            return {};
+
+        auto parsed = juce::JSON::parse (in.readEntireStreamAsString());
 
         if (isJsonObject (parsed))
             return parsed;
@@ -145,6 +152,10 @@ bool SettingsStore::setSection (const juce::Identifier& section, const juce::var
     return withLocks (false, [&] (const juce::File& file)
     {
         auto root = load (file);
+
+        if (! isJsonObject (root))
+            return false;
+
         root.getDynamicObject()->setProperty (section, value);
         return save (file, root);
     });
@@ -156,6 +167,10 @@ bool SettingsStore::setValue (const juce::Identifier& section, const juce::Ident
     return withLocks (false, [&] (const juce::File& file)
     {
         auto root = load (file);
+
+        if (! isJsonObject (root))
+            return false;
+
         auto sectionValue = root.getProperty (section, {});
 
         if (! isJsonObject (sectionValue))

@@ -43,6 +43,8 @@ public:
     const juce::String folderPath;
 
 private:
+    /** The whole file as an object (empty when missing or damaged); void when it exists but
+        cannot be read. */
     juce::var load (const juce::File& file) const;
     bool save (const juce::File& file, const juce::var& root) const;
 

@@ -1,4 +1,5 @@
 #include "services/SettingsStore.h"
+#include "support/FileLockout.h"
 #include "support/TestArguments.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,28 @@ TEST_F (SettingsStoreTest, GetDoubleAcceptsOnlyNumbers)
     EXPECT_EQ (-1.0, store.getDouble ("nothing", "one", -1.0));
 }
 
+TEST_F (SettingsStoreTest, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    // Another program holds the file while a write reads it, and lets go before the write
+    // would replace it: the write must fail rather than replace the file with its one section.
+    writeRaw (R"({"telemetry": {"install_id": "abc"}, "ui": {"scale": 2.0}})");
+    test::FileLockout lockout (settingsFile());
+
+    if (! lockout.keepsReadersOut())
+        GTEST_SKIP() << "this account can read any file";
+
+    EXPECT_TRUE (store.getSection ("ui").isVoid());
+
+    std::thread letGo ([&lockout] { juce::Thread::sleep (150); lockout.release(); });
+    EXPECT_FALSE (store.setValue ("ui", "scale", 1.5));
+    letGo.join();
+
+    EXPECT_EQ (juce::String ("abc"), readRaw()["telemetry"]["install_id"].toString());
+    EXPECT_EQ (2.0, store.getDouble ("ui", "scale", 0.0));
+    EXPECT_TRUE (store.setValue ("ui", "scale", 1.5));
+    EXPECT_EQ (juce::String ("abc"), readRaw()["telemetry"]["install_id"].toString());
+}
+
 TEST_F (SettingsStoreTest, LegacyFilesGoOnlyAfterASuccessfulSave)
 {
     const auto folder = settingsFile().getParentDirectory();
@@ -190,9 +213,17 @@ TEST_F (SettingsStoreTest, LegacyFilesGoOnlyAfterASuccessfulSave)
     store.getDouble ("ui", "scale", 1.0);
     EXPECT_FALSE (store.setSection ("ui", 1.0));
 
-    // A directory in the file's place makes the final replace fail.
-    settingsFile().getChildFile ("blocker").create();
-    EXPECT_FALSE (store.setValue ("ui", "scale", 1.5));
+    {
+        // Make the final replace fail: a directory in the file's place, or on Windows the file
+        // held open by someone else.
+       #if JUCE_WINDOWS
+        writeRaw ("{}");
+        test::FileLockout lockout (settingsFile());
+       #else
+        settingsFile().getChildFile ("blocker").create();
+       #endif
+        EXPECT_FALSE (store.setValue ("ui", "scale", 1.5));
+    }
 
     for (auto& name : legacy)
         EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
@@ -208,24 +239,28 @@ TEST_F (SettingsStoreTest, LegacyFilesGoOnlyAfterASuccessfulSave)
 
 TEST_F (SettingsStoreTest, LockNameIsTheHashOfTheFullPath)
 {
+    // The full path as the platform spells it (on Windows "/a" becomes "<drive>:\a").
     const auto check = [] (const juce::String& path)
     {
+        const juce::File file (path);
         juce::uint64 h = 0;
 
-        for (auto p = path.getCharPointer(); ! p.isEmpty();)
+        for (auto p = file.getFullPathName().getCharPointer(); ! p.isEmpty();)
             h = h * 101 + (juce::uint64) p.getAndAdvance();
 
         char expected[32];
         std::snprintf (expected, sizeof (expected), "%llx", (unsigned long long) h);
-        EXPECT_EQ ("kelvor-settings-" + juce::String (expected), SettingsStore::getLockName (juce::File (path))) << path;
+        EXPECT_EQ ("kelvor-settings-" + juce::String (expected), SettingsStore::getLockName (file)) << path;
     };
 
     check ("/home/someone/.config/KELVOR/Tarnel/settings.json");
     check (juce::String (juce::CharPointer_UTF8 ("/home/j\xc3\xb6rg/.config/KELVOR/Tarnel/settings.json")));
     check ("/a");
 
+   #if ! JUCE_WINDOWS
     EXPECT_EQ ("kelvor-settings-" + juce::String::toHexString ((juce::int64) 0x2f * 101 + 0x61).toLowerCase(),
                SettingsStore::getLockName (juce::File ("/a")));
+   #endif
 }
 
 //==============================================================================
@@ -235,16 +270,12 @@ namespace
 const char* const stressFolder = "KELVOR/Stress";
 constexpr int writesPerWorker = 300;
 
-juce::File getHomeFile (const juce::String& name)
+// Children report that they are ready, then all start together, through files in a folder
+// the parent makes and names to them.
+bool waitForGo (const juce::File& meetingPoint, const juce::String& role)
 {
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
-}
-
-// Children report that they are ready, then all start together.
-bool waitForGo (const juce::String& role)
-{
-    getHomeFile ("stress-ready-" + role).create();
-    const auto go = getHomeFile ("stress-go");
+    meetingPoint.getChildFile ("ready-" + role).create();
+    const auto go = meetingPoint.getChildFile ("go");
 
     for (int i = 0; i < 1000 && ! go.exists(); ++i)
         juce::Thread::sleep (10);
@@ -275,7 +306,7 @@ bool runWriter (const juce::String& name)
 TEST (SettingsStoreChild, DISABLED_Worker)
 {
     const auto role = test::getTestArgument ("role");
-    ASSERT_TRUE (waitForGo (role));
+    ASSERT_TRUE (waitForGo (juce::File (test::getTestArgument ("meeting")), role));
 
     if (role == "reader")
     {
@@ -286,10 +317,11 @@ TEST (SettingsStoreChild, DISABLED_Worker)
 
         for (int i = 0; i < 3 * writesPerWorker; ++i)
         {
-            // The raw file, read without any lock, must always be whole.
-            if (file.existsAsFile())
+            // The raw file, read without any lock, must always be whole. Windows may refuse to
+            // open it at the instant it is replaced; that is no read at all.
+            if (juce::FileInputStream in (file); in.openedOk())
             {
-                const auto text = file.loadFileAsString();
+                const auto text = in.readEntireStreamAsString();
                 ASSERT_TRUE (parse (text).isObject()) << "torn read: " << text;
                 ++readsSeen;
             }
@@ -314,8 +346,11 @@ TEST (SettingsStoreChild, DISABLED_Worker)
 
 TEST_F (SettingsStoreTest, ProcessesAndThreadsWritingAtOnceLoseNothing)
 {
-    const auto go = getHomeFile ("stress-go");
-    go.deleteFile();
+    const auto meetingPoint = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("tarnel-stress", {});
+    ASSERT_TRUE (meetingPoint.createDirectory());
+    const juce::ScopeGuard removeMeetingPoint { [&] { meetingPoint.deleteRecursively(); } };
+    const auto go = meetingPoint.getChildFile ("go");
 
     juce::StringArray childWriters { "alpha", "beta", "gamma" };
     juce::OwnedArray<juce::ChildProcess> children;
@@ -324,6 +359,7 @@ TEST_F (SettingsStoreTest, ProcessesAndThreadsWritingAtOnceLoseNothing)
     {
         juce::StringPairArray options;
         options.set ("role", role);
+        options.set ("meeting", meetingPoint.getFullPathName());
         ASSERT_TRUE (test::startChildTest (*children.add (new juce::ChildProcess()),
                                                    "SettingsStoreChild.DISABLED_Worker", options));
     }
@@ -333,16 +369,16 @@ TEST_F (SettingsStoreTest, ProcessesAndThreadsWritingAtOnceLoseNothing)
     std::vector<std::thread> threads;
 
     for (auto* name : { "delta", "epsilon" })
-        threads.emplace_back ([name, &threadsOk]
+        threads.emplace_back ([name, &meetingPoint, &threadsOk]
         {
-            waitForGo (name);
+            waitForGo (meetingPoint, name);
             if (! runWriter (name))
                 threadsOk = false;
         });
 
     for (int i = 0; i < 3000; ++i)
     {
-        if (getHomeFile ("stress-go").getParentDirectory().findChildFiles (juce::File::findFiles, false, "stress-ready-*").size() == 6)
+        if (meetingPoint.findChildFiles (juce::File::findFiles, false, "ready-*").size() == 6)
             break;
 
         juce::Thread::sleep (10);

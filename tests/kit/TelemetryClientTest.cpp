@@ -3,6 +3,7 @@
 #include "services/TelemetryHostContext.h"
 #include "support/MakerServiceStandIn.h"
 #include "support/MessagePump.h"
+#include "support/Wine.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,10 @@ TEST_F (TelemetryClientTest, HeartbeatCarriesTheExactBodyAndHeaders)
     EXPECT_EQ (juce::String ("daily_heartbeat"), body["event_type"].toString());
     EXPECT_TRUE (body["event_at"].toString().startsWith (today()));
 
-   #if JUCE_LINUX && defined(__x86_64__)
+   #if JUCE_WINDOWS && defined(__x86_64__)
+    EXPECT_EQ (juce::String ("windows"), body["platform"].toString());
+    EXPECT_EQ (juce::String ("x64"), body["arch"].toString());
+   #elif JUCE_LINUX && defined(__x86_64__)
     // The machine the module was built for, not the product's usual one.
     EXPECT_EQ (juce::String ("linux"), body["platform"].toString());
     EXPECT_EQ (juce::String ("x64"), body["arch"].toString());
@@ -291,6 +295,9 @@ TEST_F (TelemetryClientTest, FiveSecondsOfPlaybackSendOneHeartbeatWithoutTheDela
 
 TEST_F (TelemetryClientTest, DestructionIsPromptWhileTheServiceHangs)
 {
+    if (test::runningUnderWine())
+        GTEST_SKIP() << test::wineKeepsHungRequests;
+
     MakerServiceStandIn::Response hang;
     hang.hang = true;
     server.setResponse (MakerServiceStandIn::heartbeatPath, hang);

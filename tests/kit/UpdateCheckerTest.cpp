@@ -2,6 +2,7 @@
 #include "services/UpdateChecker.h"
 #include "support/MakerServiceStandIn.h"
 #include "support/MessagePump.h"
+#include "support/Wine.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,9 @@ TEST_F (UpdateCheckerTest, StartsOnceAndNeverWithoutAFeed)
 
 TEST_F (UpdateCheckerTest, DestructionIsPromptWhileTheServiceHangs)
 {
+    if (test::runningUnderWine())
+        GTEST_SKIP() << test::wineKeepsHungRequests;
+
     MakerServiceStandIn::Response hang;
     hang.hang = true;
     server.setResponse (MakerServiceStandIn::feedPath, hang);

@@ -1,5 +1,6 @@
 #include "DozuveRedavProcessor.h"
 #include "support/MakerServiceStandIn.h"
+#include "support/Wine.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@ using test::MakerServiceStandIn;
 
 TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
 {
+    if (test::runningUnderWine())
+        GTEST_SKIP() << test::wineKeepsHungRequests;
+
     MakerServiceStandIn server;
     MakerServiceStandIn::Response hang;
     hang.hang = true;

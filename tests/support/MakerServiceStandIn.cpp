@@ -1,10 +1,18 @@
 #include "MakerServiceStandIn.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#if JUCE_WINDOWS
+ #ifndef _WIN32_WINNT
+  #define _WIN32_WINNT 0x0601
+ #endif
+ #include <winsock2.h>
+ #include <ws2tcpip.h>
+#else
+ #include <arpa/inet.h>
+ #include <netinet/in.h>
+ #include <poll.h>
+ #include <sys/socket.h>
+ #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +21,45 @@ namespace test
 {
 namespace
 {
+// The few calls whose names differ between POSIX sockets and Winsock.
+#if JUCE_WINDOWS
+using NativeSocket = SOCKET;
+using AddressLength = int;
+constexpr int noSignal = 0;
+constexpr int shutBoth = SD_BOTH;
+
+int pollOne (std::intptr_t socket, int timeoutMs)
+{
+    WSAPOLLFD waiting { (SOCKET) socket, POLLRDNORM, 0 };
+    return WSAPoll (&waiting, 1, timeoutMs);
+}
+
+void closeSocket (std::intptr_t socket) { ::closesocket ((SOCKET) socket); }
+
+struct SocketLibrary
+{
+    SocketLibrary() { WSADATA data; WSAStartup (MAKEWORD (2, 2), &data); }
+    ~SocketLibrary() { WSACleanup(); }
+};
+#else
+using NativeSocket = int;
+using AddressLength = socklen_t;
+constexpr int noSignal = MSG_NOSIGNAL;
+constexpr int shutBoth = SHUT_RDWR;
+
+int pollOne (std::intptr_t socket, int timeoutMs)
+{
+    pollfd waiting { (int) socket, POLLIN, 0 };
+    return ::poll (&waiting, 1, timeoutMs);
+}
+
+void closeSocket (std::intptr_t socket) { ::close ((int) socket); }
+
+struct SocketLibrary
+{
+};
+#endif
+
 juce::String statusText (int status)
 {
     switch (status)
@@ -28,13 +75,14 @@ juce::String statusText (int status)
     }
 }
 
-void sendAll (int socket, const juce::MemoryBlock& data)
+void sendAll (std::intptr_t socket, const juce::MemoryBlock& data)
 {
     size_t sent = 0;
 
     while (sent < data.getSize())
     {
-        auto n = ::send (socket, static_cast<const char*> (data.getData()) + sent, data.getSize() - sent, MSG_NOSIGNAL);
+        auto n = ::send ((NativeSocket) socket, static_cast<const char*> (data.getData()) + sent,
+                         (int) (data.getSize() - sent), noSignal);
 
         if (n <= 0)
             return;
@@ -50,20 +98,23 @@ MakerServiceStandIn::MakerServiceStandIn (const juce::String& loopbackAddress)
     // Only ever the loopback range: no test may reach another machine.
     jassert (address.startsWith ("127."));
 
-    listener = ::socket (AF_INET, SOCK_STREAM, 0);
+    static SocketLibrary library;
+
+    const auto created = ::socket (AF_INET, SOCK_STREAM, 0);
+    listener = created == (NativeSocket) -1 ? -1 : (SocketHandle) created;
     int yes = 1;
-    ::setsockopt (listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
+    ::setsockopt ((NativeSocket) listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*> (&yes), sizeof (yes));
 
     sockaddr_in socketAddress {};
     socketAddress.sin_family = AF_INET;
     ::inet_pton (AF_INET, address.toRawUTF8(), &socketAddress.sin_addr);
     socketAddress.sin_port = 0;
 
-    if (::bind (listener, reinterpret_cast<sockaddr*> (&socketAddress), sizeof (socketAddress)) == 0
-        && ::listen (listener, 64) == 0)
+    if (::bind ((NativeSocket) listener, reinterpret_cast<sockaddr*> (&socketAddress), sizeof (socketAddress)) == 0
+        && ::listen ((NativeSocket) listener, 64) == 0)
     {
-        socklen_t length = sizeof (socketAddress);
-        ::getsockname (listener, reinterpret_cast<sockaddr*> (&socketAddress), &length);
+        AddressLength length = sizeof (socketAddress);
+        ::getsockname ((NativeSocket) listener, reinterpret_cast<sockaddr*> (&socketAddress), &length);
         port = ntohs (socketAddress.sin_port);
     }
 
@@ -89,7 +140,7 @@ MakerServiceStandIn::~MakerServiceStandIn()
         stopping = true;
 
         for (auto socket : openSockets)
-            ::shutdown (socket, SHUT_RDWR);
+            ::shutdown ((NativeSocket) socket, shutBoth);
     }
 
     changed.notify_all();
@@ -98,7 +149,7 @@ MakerServiceStandIn::~MakerServiceStandIn()
     for (auto& worker : workers)
         worker.join();
 
-    ::close (listener);
+    closeSocket (listener);
 }
 
 juce::String MakerServiceStandIn::getBaseUrl() const
@@ -168,22 +219,21 @@ void MakerServiceStandIn::acceptLoop()
 {
     while (! stopping)
     {
-        pollfd waiting { listener, POLLIN, 0 };
-
-        if (::poll (&waiting, 1, 50) <= 0)
+        if (pollOne (listener, 50) <= 0)
             continue;
 
-        const int socket = ::accept (listener, nullptr, nullptr);
+        const auto accepted = ::accept ((NativeSocket) listener, nullptr, nullptr);
 
-        if (socket < 0)
+        if (accepted == (NativeSocket) -1)
             continue;
 
+        const auto socket = (SocketHandle) accepted;
         ++connections;
         std::lock_guard<std::mutex> guard (lock);
 
         if (stopping)
         {
-            ::close (socket);
+            closeSocket (socket);
             break;
         }
 
@@ -192,7 +242,7 @@ void MakerServiceStandIn::acceptLoop()
     }
 }
 
-void MakerServiceStandIn::serve (int socket)
+void MakerServiceStandIn::serve (SocketHandle socket)
 {
     // Reads one request (header block, then Content-Length bytes of body).
     juce::MemoryBlock received;
@@ -202,12 +252,10 @@ void MakerServiceStandIn::serve (int socket)
 
     while (! stopping && ! complete)
     {
-        pollfd waiting { socket, POLLIN, 0 };
-
-        if (::poll (&waiting, 1, 50) <= 0)
+        if (pollOne (socket, 50) <= 0)
             continue;
 
-        const auto n = ::recv (socket, buffer, sizeof (buffer), 0);
+        const auto n = ::recv ((NativeSocket) socket, buffer, (int) sizeof (buffer), 0);
 
         if (n <= 0)
             break;
@@ -276,8 +324,8 @@ void MakerServiceStandIn::serve (int socket)
     }
 
     std::lock_guard<std::mutex> guard (lock);
-    ::shutdown (socket, SHUT_RDWR);
-    ::close (socket);
+    ::shutdown ((NativeSocket) socket, shutBoth);
+    closeSocket (socket);
     openSockets.erase (std::remove (openSockets.begin(), openSockets.end(), socket), openSockets.end());
 }
 } // namespace test

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -65,12 +66,15 @@ public:
     static constexpr const char* supportPath = "/api/plugin-support";
 
 private:
+    // A POSIX descriptor or a Winsock SOCKET; -1 when there is none.
+    using SocketHandle = std::intptr_t;
+
     void acceptLoop();
-    void serve (int socket);
+    void serve (SocketHandle socket);
     Response getResponseFor (const juce::String& path) const;
 
     juce::String address;
-    int listener = -1;
+    SocketHandle listener = -1;
     int port = 0;
     std::atomic<bool> stopping { false };
     std::atomic<int> connections { 0 };
@@ -79,7 +83,7 @@ private:
     mutable std::condition_variable changed;
     std::map<juce::String, Response> responses;
     std::vector<Request> requests;
-    std::vector<int> openSockets;
+    std::vector<SocketHandle> openSockets;
     std::vector<std::thread> workers;
     std::thread acceptThread;
 };

@@ -45,7 +45,10 @@ bool startChildTest (juce::ChildProcess& child, const juce::String& testName, co
     command.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
     command.add ("--gtest_filter=" + testName);
     command.add ("--gtest_also_run_disabled_tests");
-    command.add (prefix + "home=" + juce::String (juce::CharPointer_UTF8 (std::getenv ("HOME"))));
+
+    if (const auto* home = std::getenv ("HOME"))
+        command.add (prefix + "home=" + juce::String (juce::CharPointer_UTF8 (home)));
+
 
     for (auto& key : options.getAllKeys())
         command.add (prefix + key + "=" + options[key]);

@@ -1,4 +1,5 @@
 #include "TestArguments.h"
+#include "Wine.h"
 
 #include "services/SettingsStore.h"
 
@@ -18,12 +19,24 @@ namespace
 {
 // Points HOME at the folder a parent test process shares, or else at a new temporary folder, so
 // no test can write into the real user's settings or plug-in folders (JUCE finds them through
-// HOME). Returns the folder this process made and must remove. Windows keeps those folders
-// where no environment variable moves them; its tests run under Wine, in the build's own prefix.
+// HOME). Returns the folder this process made and must remove.
+//
+// Windows keeps those folders where no environment variable moves them. Its tests therefore run
+// only under Wine, in a prefix that belongs to the build, and start from an empty maker folder
+// there; on a real Windows account they refuse to run rather than touch the user's settings.
 std::string setUpHome (const juce::String& sharedHome)
 {
    #if JUCE_WINDOWS
-    juce::ignoreUnused (sharedHome);
+    if (! test::runningUnderWine())
+    {
+        std::fprintf (stderr, "These tests use the account's application-data folder: run them under Wine "
+                              "(tools/wine-run.sh), not on a real Windows account.\n");
+        std::exit (2);
+    }
+
+    if (sharedHome.isEmpty())
+        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("KELVOR").deleteRecursively();
+
     return {};
    #else
     if (sharedHome.isNotEmpty())
