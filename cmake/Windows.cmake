@@ -13,7 +13,7 @@ target_link_libraries(Tarnel PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 # Neither builds with MinGW; the product needs neither.
 target_compile_definitions(Tarnel PUBLIC JUCE_DIRECT2D=0 JUCE_USE_WIN_WEBVIEW2=0)
 
-# Shipped without symbols: a third of the size, and hosts map it faster.
+# Shipped without symbols or debug information: about half the size.
 target_link_options(Tarnel_VST3 PRIVATE -s)
 
 configure_file(cmake/TarnelVersion.rc.in "${CMAKE_BINARY_DIR}/TarnelVersion.rc" @ONLY)

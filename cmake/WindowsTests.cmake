@@ -1,6 +1,6 @@
 # What only the Windows module has: its version resource, read through Windows' own API under
-# Wine, and its imports, exports and zip, read with objdump. The Wine display that Windows
-# always has also lets the popup menu tests run within their suites.
+# Wine, and its imports, exports and zip, read with objdump. The other suites run as on Linux;
+# the virtual display tools/wine-run.sh gives Wine lets the popup menu tests run within them.
 
 target_sources(tarnel_host_tests PRIVATE tests/host/WindowsModuleTest.cpp)
 target_link_libraries(tarnel_host_tests PRIVATE version)
