@@ -57,6 +57,18 @@ if(WIN32)
     return()
 endif()
 
+# The built bundle in a real DAW's own VST3 host: Debian's Ardour, headless, on a dummy JACK
+# server (tests/host/ardour).
+find_program(TARNEL_ARDOUR_LUA ardour7-lua)
+find_program(TARNEL_JACKD jackd)
+if(TARNEL_ARDOUR_LUA AND TARNEL_JACKD)
+    add_test(NAME tarnel_ardour_host
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/host/ardour/run-in-ardour.sh" "${TARNEL_VST3_BUNDLE}")
+    set_tests_properties(tarnel_ardour_host PROPERTIES LABELS host)
+else()
+    message(STATUS "Ardour or JACK not found: tarnel_ardour_host is not run")
+endif()
+
 # Real-time proofs: a build that counts heap allocations through a replaced malloc, and one
 # under LLVM's RealtimeSanitizer runtime (Debian's libclang-rt-19-dev), which also reports
 # locks and blocking calls.

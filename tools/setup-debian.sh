@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libclang-rt-19-dev
     xvfb xauth
+    ardour jackd2
 )
 
 if [ "${1:-}" = "--windows" ]; then
