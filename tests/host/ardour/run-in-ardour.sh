@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built Tarnel.vst3 in Ardour, a DAW with a VST3 host of its own: Ardour's scanner must index
-# it as Tarnel describes itself, and two headless Ardour processes (on a dummy JACK server of
-# their own) insert it and run it, switch it off and save, then load the session back.
+# it as Tarnel describes itself; headless Ardour processes (on a dummy JACK server of their own)
+# insert it and run it, switch it off and save, then load the session back; and a looping clip
+# played live into a MIDI track with Tarnel comes out as one continuous note.
 # Usage: run-in-ardour.sh path/to/Tarnel.vst3
 set -euo pipefail
 
@@ -9,12 +10,13 @@ bundle="$(realpath "${1:?usage: run-in-ardour.sh Tarnel.vst3}")"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 jack_pid=""
+helpers=()
 
 cleanup() {
-    if [ -n "$jack_pid" ]; then
-        kill "$jack_pid" 2> /dev/null || true
-        wait "$jack_pid" 2> /dev/null || true
-    fi
+    for pid in "${helpers[@]}" $jack_pid; do
+        kill "$pid" 2> /dev/null || true
+        wait "$pid" 2> /dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -67,4 +69,51 @@ echo "$loaded"
 grep -qx "loaded Tarnel 0.0" <<< "$loaded" || fail "Tarnel did not come back switched off"
 grep -qx "closed" <<< "$loaded" || fail "the session did not close"
 
-echo "PASSED: Ardour scans, inserts, runs, saves and restores Tarnel"
+echo "== A looping clip played into a MIDI track with Tarnel"
+TARNEL_SESSION="$work/midi" timeout 60 ardour7-lua "$here/MidiTrack.lua" > "$work/midi.out" 2>&1 &
+helpers+=($!)
+
+port_named() {
+    local pattern="$1"
+    for _ in $(seq 1 80); do
+        if jack_lsp 2> /dev/null | grep -m1 -- "$pattern"; then
+            return 0
+        fi
+        sleep 0.25
+    done
+    return 1
+}
+
+track_in="$(port_named 'Clip/midi_in 1$')" || { cat "$work/midi.out"; fail "the MIDI track has no input"; }
+track_out="$(port_named 'Clip/midi_out 1$')" || fail "the MIDI track has no MIDI output"
+
+# The clip: one bar of half a second at 48 kHz whose note is drawn to its end, so every loop
+# ends the note on the bar's last sample and starts it again on the next.
+jack_midi_dump played > "$work/played.txt" 2> /dev/null &
+helpers+=($!)
+jack_midi_dump heard > "$work/heard.txt" 2> /dev/null &
+helpers+=($!)
+jack_midiseq clip 24000 0 60 23999 > /dev/null 2>&1 &
+helpers+=($!)
+port_named '^played:input$' > /dev/null && port_named '^heard:input$' > /dev/null && port_named '^clip:out$' > /dev/null \
+    || fail "the MIDI tools did not start"
+jack_connect "$track_out" heard:input
+jack_connect clip:out played:input
+jack_connect clip:out "$track_in"
+sleep 3
+jack_disconnect clip:out "$track_in"
+jack_disconnect clip:out played:input
+sleep 0.5
+
+count() { grep -c "$1 (channel  0): pitch  60" "$2" || true; }
+played_ons="$(count "note on " "$work/played.txt")"
+played_offs="$(count "note off" "$work/played.txt")"
+heard_ons="$(count "note on " "$work/heard.txt")"
+heard_offs="$(count "note off" "$work/heard.txt")"
+echo "played: $played_ons note-ons, $played_offs note-offs; heard: $heard_ons note-on, $heard_offs note-off"
+[ "$played_ons" -ge 4 ] && [ "$played_offs" -ge 3 ] || fail "the clip did not loop into the track"
+[ "$heard_ons" -eq 1 ] || { cat "$work/heard.txt"; fail "the instrument heard the note start $heard_ons times"; }
+# Ardour itself may end the note once (it resolves notes when monitoring starts).
+[ "$heard_offs" -le 1 ] || { cat "$work/heard.txt"; fail "the instrument heard the note end $heard_offs times"; }
+
+echo "PASSED: Ardour scans, inserts, runs, saves and restores Tarnel, and plays a looping clip through it as one note"
