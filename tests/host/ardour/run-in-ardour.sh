@@ -31,6 +31,7 @@ export HOME="$work/home"
 mkdir -p "$HOME/.vst3"
 ln -s "$bundle" "$HOME/.vst3/Tarnel.vst3"
 
+export TARNEL_ARDOUR_SCRIPTS="$here"
 export JACK_DEFAULT_SERVER="tarnel-test-$$"
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 jack_pid=$!
