@@ -49,15 +49,27 @@ for expected in 'uid="ABCDEF019182FAEB4B6C767254616E6C"' 'name="Tarnel"' 'vendor
     grep -qF "$expected" "$cache" || fail "the scanner's entry lacks $expected"
 done
 
+# Now and then JACK drops a client while it starts ("JACK HALTED") and Ardour stops processing.
+# That is the bench, not Tarnel, so such a run is tried once more.
+halted() { grep -qF "JACK HALTED" "$1"; }
+
+# Runs one Ardour script; "new" starts from an empty session folder.
 run_session() {
-    local script="$1" output="$work/$1.out"
-    TARNEL_SESSION="$work/session" timeout 120 ardour7-lua "$here/$script" > "$output" 2>&1 \
-        || { cat "$output"; fail "$script ended with an error"; }
-    grep -vF "buffer of size" "$output"
+    local script="$1" fresh="${2:-}" output="$work/$1.out"
+    for attempt in 1 2; do
+        [ "$fresh" = new ] && rm -rf "$work/session"
+        if TARNEL_SESSION="$work/session" timeout 120 ardour7-lua "$here/$script" > "$output" 2>&1 && ! halted "$output"; then
+            grep -vF "buffer of size" "$output"
+            return 0
+        fi
+        halted "$output" && [ "$attempt" = 1 ] && echo "JACK dropped Ardour; $script once more" >&2 && continue
+        cat "$output" >&2
+        fail "$script ended with an error"
+    done
 }
 
 echo "== A new session: insert, run, switch off, save"
-created="$(run_session CreateSession.lua)"
+created="$(run_session CreateSession.lua new)"
 echo "$created"
 grep -qx "inserted Tarnel KELVOR Enabled 1.0" <<< "$created" || fail "Tarnel was not inserted with Enabled on"
 grep -q "^processed " <<< "$created" || fail "Ardour did not run Tarnel"
@@ -71,9 +83,6 @@ grep -qx "loaded Tarnel 0.0" <<< "$loaded" || fail "Tarnel did not come back swi
 grep -qx "closed" <<< "$loaded" || fail "the session did not close"
 
 echo "== A looping clip played into a MIDI track with Tarnel"
-TARNEL_SESSION="$work/midi" timeout 60 ardour7-lua "$here/MidiTrack.lua" > "$work/midi.out" 2>&1 &
-helpers+=($!)
-
 port_named() {
     local pattern="$1"
     for _ in $(seq 1 80); do
@@ -85,26 +94,48 @@ port_named() {
     return 1
 }
 
-track_in="$(port_named 'Clip/midi_in 1$')" || { cat "$work/midi.out"; fail "the MIDI track has no input"; }
-track_out="$(port_named 'Clip/midi_out 1$')" || fail "the MIDI track has no MIDI output"
-
 # The clip: one bar of half a second at 48 kHz whose note is drawn to its end, so every loop
-# ends the note on the bar's last sample and starts it again on the next.
-jack_midi_dump played > "$work/played.txt" 2> /dev/null &
-helpers+=($!)
-jack_midi_dump heard > "$work/heard.txt" 2> /dev/null &
-helpers+=($!)
-jack_midiseq clip 24000 0 60 23999 > /dev/null 2>&1 &
-helpers+=($!)
-port_named '^played:input$' > /dev/null && port_named '^heard:input$' > /dev/null && port_named '^clip:out$' > /dev/null \
-    || fail "the MIDI tools did not start"
-jack_connect "$track_out" heard:input
-jack_connect clip:out played:input
-jack_connect clip:out "$track_in"
-sleep 3
-jack_disconnect clip:out "$track_in"
-jack_disconnect clip:out played:input
-sleep 0.5
+# ends the note on the bar's last sample and starts it again on the next. What goes into the
+# track lands in played.txt, what comes out in heard.txt.
+play_clip() {
+    local pids=()
+    rm -rf "$work/midi"
+    TARNEL_SESSION="$work/midi" timeout 60 ardour7-lua "$here/MidiTrack.lua" > "$work/midi.out" 2>&1 &
+    pids+=($!)
+
+    local track_in track_out
+    track_in="$(port_named 'Clip/midi_in 1$')" || { cat "$work/midi.out" >&2; fail "the MIDI track has no input"; }
+    track_out="$(port_named 'Clip/midi_out 1$')" || fail "the MIDI track has no MIDI output"
+
+    jack_midi_dump played > "$work/played.txt" 2> /dev/null &
+    pids+=($!)
+    jack_midi_dump heard > "$work/heard.txt" 2> /dev/null &
+    pids+=($!)
+    jack_midiseq clip 24000 0 60 23999 > /dev/null 2>&1 &
+    pids+=($!)
+    helpers+=("${pids[@]}")
+    port_named '^played:input$' > /dev/null && port_named '^heard:input$' > /dev/null \
+        && port_named '^clip:out$' > /dev/null || fail "the MIDI tools did not start"
+
+    jack_connect "$track_out" heard:input
+    jack_connect clip:out played:input
+    jack_connect clip:out "$track_in"
+    sleep 3
+    jack_disconnect clip:out "$track_in"
+    jack_disconnect clip:out played:input
+    sleep 0.5
+
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2> /dev/null || true
+        wait "$pid" 2> /dev/null || true
+    done
+}
+
+play_clip
+if halted "$work/midi.out"; then
+    echo "JACK dropped Ardour; the clip once more" >&2
+    play_clip
+fi
 
 count() { grep -c "$1 (channel  0): pitch  60" "$2" || true; }
 played_ons="$(count "note on " "$work/played.txt")"
