@@ -32,6 +32,7 @@ target_sources(Tarnel PRIVATE
     plugin/DozuveRedavProcessor.cpp
     plugin/NoteHoldEngine.cpp
     kit/services/AbortableRequest.cpp
+    kit/services/BoundedJson.cpp
     kit/services/SettingsStore.cpp
     kit/services/TelemetryClient.cpp
     kit/services/TelemetryHostContext.cpp

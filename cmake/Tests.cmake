@@ -6,6 +6,7 @@
 add_library(tarnel_test_support STATIC
     tests/support/FileLockout.cpp
     tests/support/MessagePump.cpp
+    tests/support/SmallStack.cpp
     tests/support/TestArguments.cpp
     tests/support/TestMain.cpp
     tests/support/Wine.cpp)
@@ -40,6 +41,7 @@ tarnel_add_test(tarnel_plugin_tests
 
 tarnel_add_test(tarnel_kit_tests
     SOURCES
+        tests/kit/BoundedJsonTest.cpp
         tests/kit/SettingsStoreTest.cpp
         tests/kit/TelemetryClientTest.cpp
         tests/kit/UpdateCheckerTest.cpp

@@ -5,6 +5,20 @@
 
 namespace
 {
+constexpr juce::uint32 stateMagic = 0x21324356;
+constexpr int maxStateTags = 256;
+
+int countOf (const juce::String& text, juce::juce_wchar character)
+{
+    int count = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (p.getAndAdvance() == character)
+            ++count;
+
+    return count;
+}
+
 bool runsAsInstrument (juce::AudioProcessor::WrapperType type)
 {
     return type == juce::AudioProcessor::wrapperType_VST3 || type == juce::AudioProcessor::wrapperType_Standalone;
@@ -181,8 +195,33 @@ void DozuveRedavProcessor::getStateInformation (juce::MemoryBlock& destData)
 void DozuveRedavProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // The root name is not checked; the tree keeps the name it was given and saves it again.
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = parseStateBlock (data, sizeInBytes))
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+std::unique_ptr<juce::XmlElement> DozuveRedavProcessor::parseStateBlock (const void* data, int sizeInBytes)
+{
+    // The framework's block layout (copyXmlToBinary), read as getXmlFromBinary reads it.
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
+        return {};
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (storedLength <= 0)
+        return {};
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
+                                              juce::jmin (sizeInBytes - 8, storedLength));
+
+    // The XML parser recurses once per element level, and entities declared in a document type
+    // expand into further elements, recursively. A saved state has a handful of elements and no
+    // document type; a damaged or hostile project's block beyond that is ignored rather than
+    // allowed to exhaust the host thread's stack. Counting every '<' bounds the depth whatever
+    // the text's quoting, comments or entities.
+    if (text.contains ("<!DOCTYPE") || countOf (text, '<') > maxStateTags)
+        return {};
+
+    return juce::parseXML (text);
 }
 
 //==============================================================================

@@ -84,6 +84,7 @@ public:
 
 private:
     static BusesProperties makeBusesProperties();
+    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
     static juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout();
 
     bool isEnabled() const noexcept;

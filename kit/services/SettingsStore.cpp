@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "BoundedJson.h"
+
 namespace kelvor
 {
 namespace
@@ -92,7 +94,11 @@ juce::var SettingsStore::load (const juce::File& file) const
         if (! in.openedOk())
             return {};
 
-        auto parsed = juce::JSON::parse (in.readEntireStreamAsString());
+        // A file larger than any settings ever are is damaged; it is not read into memory.
+        if (in.getTotalLength() > BoundedJson::maxBytes)
+            return new juce::DynamicObject();
+
+        auto parsed = BoundedJson::parse (in.readEntireStreamAsString());
 
         if (isJsonObject (parsed))
             return parsed;

@@ -1,5 +1,6 @@
 #include "UpdateChecker.h"
 
+#include "BoundedJson.h"
 #include "SettingsStore.h"
 
 namespace kelvor
@@ -180,7 +181,7 @@ void UpdateChecker::run()
     if (threadShouldExit())
         return;
 
-    const auto feed = response.connected ? juce::JSON::parse (response.body) : juce::var();
+    const auto feed = response.connected ? BoundedJson::parse (response.body) : juce::var();
 
     if (feed.getDynamicObject() == nullptr)
     {

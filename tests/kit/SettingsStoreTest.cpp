@@ -1,5 +1,6 @@
 #include "services/SettingsStore.h"
 #include "support/FileLockout.h"
+#include "support/SmallStack.h"
 #include "support/TestArguments.h"
 
 #include <gtest/gtest.h>
@@ -95,21 +96,29 @@ TEST_F (SettingsStoreTest, EmptyFolderPathFailsWithoutTouchingTheDisk)
 
 TEST_F (SettingsStoreTest, DamagedFileIsTreatedAsEmptyAndReplacedOnWrite)
 {
-    for (auto* damaged : { "[1, 2, 3]", "not json at all {", "", "42", "\"text\"" })
+    const juce::String tooDeep = "{\"ui\":" + test::nested ("[", "]", 100000) + "}";
+    const juce::String tooLarge = "{\"ui\":{\"scale\":2},\"pad\":\"" + juce::String::repeatedString ("x", 1100000) + "\"}";
+
+    // On a host thread's small stack: deep nesting must not reach the recursive parser.
+    test::runOnSmallStack ([&]
     {
-        SCOPED_TRACE (damaged);
-        writeRaw (damaged);
+        for (auto damaged : { juce::String ("[1, 2, 3]"), juce::String ("not json at all {"), juce::String(),
+                              juce::String ("42"), juce::String ("\"text\""), tooDeep, tooLarge })
+        {
+            SCOPED_TRACE (damaged.substring (0, 40));
+            writeRaw (damaged);
 
-        EXPECT_TRUE (store.getSection ("ui").isVoid());
-        EXPECT_TRUE (store.getSection ("telemetry").isVoid());
-        ASSERT_TRUE (store.setValue ("ui", "scale", 1.5));
+            EXPECT_TRUE (store.getSection ("ui").isVoid());
+            EXPECT_TRUE (store.getSection ("telemetry").isVoid());
+            ASSERT_TRUE (store.setValue ("ui", "scale", 1.5));
 
-        const auto root = readRaw();
-        ASSERT_TRUE (root.isObject());
-        EXPECT_EQ (2, root.getDynamicObject()->getProperties().size());
-        EXPECT_EQ (1, (int) root["schema"]);
-        EXPECT_EQ (1.5, (double) root["ui"]["scale"]);
-    }
+            const auto root = readRaw();
+            ASSERT_TRUE (root.isObject());
+            EXPECT_EQ (2, root.getDynamicObject()->getProperties().size());
+            EXPECT_EQ (1, (int) root["schema"]);
+            EXPECT_EQ (1.5, (double) root["ui"]["scale"]);
+        }
+    });
 }
 
 TEST_F (SettingsStoreTest, WritesKeepEverythingElseAndResetTheSchema)

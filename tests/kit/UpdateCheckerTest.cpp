@@ -2,6 +2,7 @@
 #include "services/UpdateChecker.h"
 #include "support/MakerServiceStandIn.h"
 #include "support/MessagePump.h"
+#include "support/SmallStack.h"
 #include "support/Wine.h"
 
 #include <gtest/gtest.h>
@@ -134,8 +135,14 @@ TEST_F (UpdateCheckerTest, FailedCheckRestoresTheResultAndCachesNothing)
     array.body = "[1, 2]";
     MakerServiceStandIn::Response dropped;
     dropped.dropConnection = true;
+    // Nested past any stack, and an update offered inside a body larger than any feed is.
+    MakerServiceStandIn::Response deep;
+    deep.body = "{\"latest_version\": \"9.9.9\", \"x\": " + test::nested ("[", "]", 100000) + "}";
+    MakerServiceStandIn::Response huge;
+    huge.body = "{\"latest_version\": \"9.9.9\", \"download_url\": \"https://kelvor.example/dl\", \"pad\": \""
+                + juce::String::repeatedString ("x", 1100000) + "\"}";
 
-    for (auto& failure : { notJson, array, dropped })
+    for (auto& failure : { notJson, array, dropped, deep, huge })
     {
         server.setResponse (MakerServiceStandIn::feedPath, failure);
         UpdateChecker checker (makeConfig (server));

@@ -1,4 +1,5 @@
 #include "DozuveRedavProcessor.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,42 @@ TEST (SavedState, RejectedBlocksChangeNothing)
         EXPECT_TRUE (isEnabled (processor)) << c.name;
         EXPECT_EQ (text (saved (processor)), text (before)) << c.name;
     }
+}
+
+// A damaged or hostile project's block must not take the host down: the XML parser recurses
+// once per element, and a Windows host's thread has a 1 MB stack.
+TEST (SavedState, DeepOrSelfExpandingXmlIsIgnoredOnASmallStack)
+{
+    const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    const juce::String off = "<PARAM id=\"enabled\" value=\"0.0\"/>";
+
+    const struct
+    {
+        const char* name;
+        juce::String xml;
+    } cases[] = {
+        { "100,000 nested elements", header + "<DozuveRedavState>" + off
+                                         + test::nested ("<a>", "</a>", 100000) + "</DozuveRedavState>" },
+        { "an entity that expands into itself", header + "<!DOCTYPE r [<!ENTITY e \"<x>&e;</x>\">]>"
+                                                    "<r>" + off + "&e;</r>" },
+        { "markup hidden in an unknown entity's name", header + "<r>" + off + "&"
+                                                           + test::nested ("<a>", "", 50000) + ";</r>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        DozuveRedavProcessor processor;
+        const auto block = blockFor (c.xml.toStdString());
+        test::runOnSmallStack ([&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
+        EXPECT_TRUE (isEnabled (processor)) << c.name;
+    }
+
+    // The bound leaves room for far larger states than the plug-in writes.
+    DozuveRedavProcessor processor;
+    const auto wide = blockFor ((header + "<DozuveRedavState>" + off
+                                 + juce::String::repeatedString ("<b x=\"1\"/>", 200) + "</DozuveRedavState>").toStdString());
+    processor.setStateInformation (wide.getData(), (int) wide.getSize());
+    EXPECT_FALSE (isEnabled (processor));
 }
 
 TEST (SavedState, StoredLengthBeyondTheDataParsesWhatIsThere)

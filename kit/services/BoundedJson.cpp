@@ -1,0 +1,50 @@
+#include "BoundedJson.h"
+
+namespace kelvor
+{
+juce::var BoundedJson::parse (const juce::String& text)
+{
+    if (text.getNumBytesAsUTF8() > (size_t) maxBytes || ! nestsWithin (text, maxDepth))
+        return {};
+
+    return juce::JSON::parse (text);
+}
+
+bool BoundedJson::nestsWithin (const juce::String& text, int depth)
+{
+    int level = 0;
+    juce::juce_wchar quote = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (quote != 0)
+        {
+            // The parser takes the character after a backslash as part of the string.
+            if (c == '\\')
+            {
+                if (p.isEmpty())
+                    break;
+
+                ++p;
+            }
+            else if (c == quote)
+            {
+                quote = 0;
+            }
+
+            continue;
+        }
+
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if ((c == '[' || c == '{') && ++level > depth)
+            return false;
+        else if ((c == ']' || c == '}') && level > 0)
+            --level;
+    }
+
+    return true;
+}
+} // namespace kelvor
