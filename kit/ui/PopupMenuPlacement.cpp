@@ -71,7 +71,16 @@ juce::PopupMenu::Options placeMenu (const juce::PopupMenu::Options& options)
     host->setBounds (margin, bandTop, availW, bandHeight);
     host->toFront (false);
 
-    const auto strip = juce::Rectangle<int> (x, above ? y - 1 : y + h, juce::jmax (1, w), 1);
+    auto strip = juce::Rectangle<int> (x, above ? y - 1 : y + h, juce::jmax (1, w), 1);
+
+    // The framework clips the target area to the host less the menu's border, and a strip on
+    // the host's very edge clips to nothing: the menu then opens at the host's top-left corner.
+    // Nudged just inside that border, the strip keeps the menu against the target.
+    const auto border = target->getLookAndFeel().getPopupMenuBorderSizeWithOptions (options);
+    const auto inside = host->getBounds().reduced (juce::jmax (0, border));
+
+    if (! inside.isEmpty())
+        strip.setY (juce::jlimit (inside.getY(), inside.getBottom() - 1, strip.getY()));
 
     using Direction = juce::PopupMenu::Options::PopupDirection;
 

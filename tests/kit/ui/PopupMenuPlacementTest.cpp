@@ -43,18 +43,20 @@ TEST (PopupMenuPlacement, PlacesTheMenuInTheFreeBandBesideTheTarget)
 {
     const juce::Rectangle<int> window (0, 0, 460, 330);
 
+    // The strip lies on the target's edge, moved just inside the host's border (2 pixels in the
+    // framework's looks), since the framework clips the target to that inner area.
     const PlacementCase cases[] = {
         // lower half: band above the target
-        { window, { 370, 296, 78, 24 }, { 4, 4, 452, 292 }, { 370, 295, 78, 1 }, Direction::upwards },
+        { window, { 370, 296, 78, 24 }, { 4, 4, 452, 292 }, { 370, 293, 78, 1 }, Direction::upwards },
         // upper half: band below
-        { window, { 10, 10, 80, 24 }, { 4, 34, 452, 292 }, { 10, 34, 80, 1 }, Direction::downwards },
+        { window, { 10, 10, 80, 24 }, { 4, 34, 452, 292 }, { 10, 36, 80, 1 }, Direction::downwards },
         // centre exactly at the middle still opens below; one pixel lower opens above
-        { window, { 200, 153, 60, 24 }, { 4, 177, 452, 149 }, { 200, 177, 60, 1 }, Direction::downwards },
-        { window, { 200, 154, 60, 24 }, { 4, 4, 452, 150 }, { 200, 153, 60, 1 }, Direction::upwards },
+        { window, { 200, 153, 60, 24 }, { 4, 177, 452, 149 }, { 200, 179, 60, 1 }, Direction::downwards },
+        { window, { 200, 154, 60, 24 }, { 4, 4, 452, 150 }, { 200, 151, 60, 1 }, Direction::upwards },
         // a target wider than the parent is pulled inside the margin
-        { window, { -20, 150, 600, 30 }, { 4, 180, 452, 146 }, { 4, 180, 452, 1 }, Direction::downwards },
+        { window, { -20, 150, 600, 30 }, { 4, 180, 452, 146 }, { 4, 182, 452, 1 }, Direction::downwards },
         // a target past the bottom-right corner is pulled back inside
-        { window, { 440, 320, 78, 24 }, { 4, 4, 452, 298 }, { 378, 301, 78, 1 }, Direction::upwards },
+        { window, { 440, 320, 78, 24 }, { 4, 4, 452, 298 }, { 378, 299, 78, 1 }, Direction::upwards },
         // a band under 48 pixels gives way to the whole inner area
         { { 0, 0, 100, 60 }, { 10, 20, 40, 20 }, { 4, 4, 92, 52 }, { 10, 40, 40, 1 }, Direction::downwards },
         // a parent smaller than its margins leaves an empty band and a one-pixel strip
@@ -71,6 +73,9 @@ TEST (PopupMenuPlacement, PlacesTheMenuInTheFreeBandBesideTheTarget)
         EXPECT_EQ (placed.getParentComponent(), &scene.host);
         EXPECT_EQ (scene.host.getBounds(), c.hostBounds);
         EXPECT_EQ (placed.getTargetScreenArea(), c.strip);
+
+        if (! scene.host.getBounds().reduced (2).isEmpty())
+            EXPECT_TRUE (scene.host.getBounds().reduced (2).intersects (c.strip));
         EXPECT_EQ (placed.getPreferredPopupDirection(), c.direction);
         EXPECT_EQ (placed.getItemThatMustBeVisible(), 0);
 
@@ -93,7 +98,7 @@ TEST (PopupMenuPlacement, WorksInTheScaledContentOfAWindow)
     const auto placed = placeMenu (scene.optionsFor ({ 370, 296, 78, 24 }));
 
     EXPECT_EQ (scene.host.getBounds(), juce::Rectangle<int> (4, 4, 452, 292));
-    EXPECT_EQ (placed.getTargetScreenArea(), juce::Rectangle<int> (100 + 740, 50 + 590, 156, 2));
+    EXPECT_EQ (placed.getTargetScreenArea(), juce::Rectangle<int> (100 + 740, 50 + 586, 156, 2));
     EXPECT_EQ (placed.getPreferredPopupDirection(), Direction::upwards);
 }
 
