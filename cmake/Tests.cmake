@@ -96,9 +96,25 @@ else()
     message(STATUS "RealtimeSanitizer runtime not found: tarnel_rtsan_tests is not built")
 endif()
 
+find_program(XVFB_RUN xvfb-run)
+
+# The window as a person uses it: real windows on a virtual X server, real pointer input
+# through the X server (xdotool); screenshots land in build/screenshots.
+find_program(XDOTOOL xdotool)
+if(XVFB_RUN AND XDOTOOL)
+    add_executable(tarnel_window_tests
+        tests/window/ScaleMenuWindowTest.cpp
+        tests/support/RealPointer.cpp)
+    target_link_libraries(tarnel_window_tests PRIVATE tarnel_test_support ${CMAKE_DL_LIBS})
+    add_test(NAME tarnel_window_tests
+        COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:tarnel_window_tests>)
+    set_tests_properties(tarnel_window_tests PROPERTIES
+        FAIL_REGULAR_EXPRESSION "${TARNEL_TEST_FAILURE_REGEX};SKIPPED \\]"
+        LABELS display)
+endif()
+
 # Popup menus need a display to find their screen. The tests that open them ("OnScreen") skip
 # in the runs above and run again here under a virtual X server.
-find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
     foreach(suite tarnel_kit_tests tarnel_plugin_tests)
         add_test(NAME ${suite}_on_screen

@@ -12,7 +12,7 @@ packages=(
     ca-certificates fonts-dejavu-core
     libgtest-dev libbenchmark-dev
     libclang-rt-19-dev
-    xvfb xauth
+    xvfb xauth xdotool imagemagick
     ardour jackd2
 )
 

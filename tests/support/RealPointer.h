@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace test
+{
+/**
+    The X server's own pointer, moved and clicked with xdotool, so that input reaches the
+    windows the way a person's does. Also takes the X server's picture of the screen.
+*/
+class RealPointer
+{
+public:
+    /** True when there is an X display and xdotool to drive it. Also quiets X errors about
+        a bare server without a window manager, which the framework would otherwise die of. */
+    static bool isAvailable();
+
+    /** Moves to the point (screen pixels) and clicks the left button, dispatching messages
+        until the X server has taken the input. */
+    void click (juce::Point<int> screenPosition);
+
+    /** Writes the whole screen into the screenshots folder beside the test binary. */
+    static void saveScreenshot (const juce::String& fileName);
+
+private:
+    static bool run (const juce::StringArray& command);
+};
+} // namespace test
