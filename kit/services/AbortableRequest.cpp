@@ -73,6 +73,13 @@ void AbortableRequest::abort()
         active->cancel();
 }
 
+void AbortableRequest::abortAndWaitFor (juce::Thread& worker)
+{
+    worker.signalThreadShouldExit();
+    abort();
+    worker.waitForThreadToExit (-1);
+}
+
 bool AbortableRequest::isAborted() const
 {
     const juce::ScopedLock scope (lock);

@@ -29,6 +29,11 @@ public:
 
     bool isAborted() const;
 
+    /** Stops the worker thread that makes this request: asks it to exit, cuts a request in
+        flight short and waits until the thread has ended, so an owner being destroyed never
+        waits for the network and its thread never outlives what it uses. */
+    void abortAndWaitFor (juce::Thread& worker);
+
 private:
     juce::CriticalSection lock;
     juce::WebInputStream* active = nullptr;

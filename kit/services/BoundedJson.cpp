@@ -10,6 +10,11 @@ juce::var BoundedJson::parse (const juce::String& text)
     return juce::JSON::parse (text);
 }
 
+juce::String BoundedJson::stringOrEmpty (const juce::var& value)
+{
+    return value.isString() ? value.toString() : juce::String();
+}
+
 bool BoundedJson::nestsWithin (const juce::String& text, int depth)
 {
     int level = 0;

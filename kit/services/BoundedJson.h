@@ -21,6 +21,9 @@ struct BoundedJson
     /** The parsed object or array, or a void var. */
     static juce::var parse (const juce::String& text);
 
+    /** A parsed member's text; anything that is not a string reads as empty. */
+    static juce::String stringOrEmpty (const juce::var& value);
+
     /** True when no object or array of the text lies deeper than the given depth, counted
         exactly as the framework's parser nests them (strings in either quote skipped). */
     static bool nestsWithin (const juce::String& text, int depth);

@@ -1,5 +1,6 @@
 #include "TelemetryClient.h"
 
+#include "BoundedJson.h"
 #include "SettingsStore.h"
 
 namespace kelvor
@@ -22,10 +23,6 @@ juce::String today()
     return now().substring (0, 10);
 }
 
-juce::String stringOrEmpty (const juce::var& value)
-{
-    return value.isString() ? value.toString() : juce::String();
-}
 
 juce::String makeInstallId()
 {
@@ -42,12 +39,7 @@ TelemetryClient::TelemetryClient (Config c)
 TelemetryClient::~TelemetryClient()
 {
     stopTimer();
-
-    // A request in flight is cut short rather than waited for, so the thread is gone before
-    // anything it uses and the host does not freeze for the connection timeout.
-    signalThreadShouldExit();
-    request.abort();
-    waitForThreadToExit (-1);
+    request.abortAndWaitFor (*this);
 }
 
 juce::String TelemetryClient::getConsentDescription()
@@ -112,12 +104,12 @@ TelemetryClient::TelemetryState TelemetryClient::loadState() const
     if (section.getDynamicObject() == nullptr)
         return state;
 
-    state.installId = stringOrEmpty (section["install_id"]);
-    state.firstSeenAtUtc = stringOrEmpty (section["first_seen_at_utc"]);
+    state.installId = BoundedJson::stringOrEmpty (section["install_id"]);
+    state.firstSeenAtUtc = BoundedJson::stringOrEmpty (section["first_seen_at_utc"]);
     state.telemetryEnabled = (bool) section["telemetry_enabled"];
-    state.consentVersion = stringOrEmpty (section["consent_version"]);
-    state.welcomeVersion = stringOrEmpty (section["welcome_version"]);
-    state.lastPingDate = stringOrEmpty (section["last_ping_date"]);
+    state.consentVersion = BoundedJson::stringOrEmpty (section["consent_version"]);
+    state.welcomeVersion = BoundedJson::stringOrEmpty (section["welcome_version"]);
+    state.lastPingDate = BoundedJson::stringOrEmpty (section["last_ping_date"]);
     state.lastPingDatesByHost = section["last_ping_dates_by_host"];
     return state;
 }
@@ -299,7 +291,7 @@ bool TelemetryClient::runHeartbeat()
     const bool forced = forceNext.exchange (false);
     const auto key = config.format + ":" + hostName;
 
-    if (stringOrEmpty (state.lastPingDatesByHost[juce::Identifier (key)]) == date && ! forced)
+    if (BoundedJson::stringOrEmpty (state.lastPingDatesByHost[juce::Identifier (key)]) == date && ! forced)
         return false;
 
     if (state.installId.isEmpty())

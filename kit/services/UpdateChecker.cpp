@@ -11,10 +11,6 @@ const juce::Identifier sectionName ("updates");
 const char* const feedHeaders = "Accept: application/json\r\n";
 constexpr double cacheHours = 24.0;
 
-juce::String stringOrEmpty (const juce::var& value)
-{
-    return value.isString() ? value.toString() : juce::String();
-}
 } // namespace
 
 UpdateChecker::UpdateChecker (Config c)
@@ -25,11 +21,7 @@ UpdateChecker::UpdateChecker (Config c)
 
 UpdateChecker::~UpdateChecker()
 {
-    // A fetch in flight is cut short rather than waited for, so the thread is gone before
-    // anything it uses and the host does not freeze for the connection timeout.
-    signalThreadShouldExit();
-    request.abort();
-    waitForThreadToExit (-1);
+    request.abortAndWaitFor (*this);
 }
 
 //==============================================================================
@@ -149,10 +141,10 @@ bool UpdateChecker::loadCachedResult()
         return false;
 
     Result cached;
-    cached.latestVersion = stringOrEmpty (cache["latest_version"]);
-    cached.downloadUrl = stringOrEmpty (cache["download_url"]);
-    cached.releaseNotesUrl = stringOrEmpty (cache["release_notes_url"]);
-    const auto checkedAt = stringOrEmpty (cache["last_checked_utc"]);
+    cached.latestVersion = BoundedJson::stringOrEmpty (cache["latest_version"]);
+    cached.downloadUrl = BoundedJson::stringOrEmpty (cache["download_url"]);
+    cached.releaseNotesUrl = BoundedJson::stringOrEmpty (cache["release_notes_url"]);
+    const auto checkedAt = BoundedJson::stringOrEmpty (cache["last_checked_utc"]);
 
     if (compareVersions (cached.latestVersion, config.currentVersion) == 1 && cached.downloadUrl.isNotEmpty())
     {
@@ -190,9 +182,9 @@ void UpdateChecker::run()
     }
 
     Result fetched;
-    fetched.latestVersion = stringOrEmpty (feed["latest_version"]);
-    fetched.downloadUrl = stringOrEmpty (feed["download_url"]);
-    fetched.releaseNotesUrl = stringOrEmpty (feed["release_notes_url"]);
+    fetched.latestVersion = BoundedJson::stringOrEmpty (feed["latest_version"]);
+    fetched.downloadUrl = BoundedJson::stringOrEmpty (feed["download_url"]);
+    fetched.releaseNotesUrl = BoundedJson::stringOrEmpty (feed["release_notes_url"]);
     fetched.status = compareVersions (fetched.latestVersion, config.currentVersion) >= 1 && fetched.downloadUrl.isNotEmpty()
                          ? UpdateStatus::updateAvailable
                          : UpdateStatus::upToDate;
