@@ -29,6 +29,7 @@ target_sources(Tarnel PRIVATE
     kit/ui/EditorScaling.cpp
     kit/ui/PopupMenuPlacement.cpp
     plugin/DozuveRedavEditor.cpp
+    plugin/DozuveRedavEditorLookAndFeels.cpp
     plugin/DozuveRedavProcessor.cpp
     plugin/NoteHoldEngine.cpp
     kit/services/AbortableRequest.cpp

@@ -1,29 +1,13 @@
 #include "DozuveRedavEditor.h"
 
+#include "DozuveRedavEditorLookAndFeels.h"
 #include "DozuveRedavProcessor.h"
 #include "ProductInfo.h"
 
+using namespace DozuveRedavEditorLooks;
+
 namespace
 {
-namespace Colours
-{
-const juce::Colour background { 0xff181926 };
-const juce::Colour panel { 0xff1e2030 };
-const juce::Colour buttonFill { 0xff24273a };
-const juce::Colour buttonHover { 0xff30364a };
-const juce::Colour accent { 0xff8bd5ca };
-const juce::Colour separator { 0xb8494d64 };
-const juce::Colour text { 0xffcad3f5 };
-const juce::Colour secondaryText { 0xffa5adcb };
-const juce::Colour updateLink { 0xfff5bde6 };
-const juce::Colour helpButtonFill { 0xa324273a };
-} // namespace Colours
-
-constexpr float cornerRadius = 6.0f;
-constexpr juce::uint8 dimOutlineAlpha = 133;   // 0.52 of full
-constexpr juce::uint8 brightOutlineAlpha = 194; // 0.76 of full
-constexpr juce::uint8 hoverOutlineAlpha = 209;  // 0.82 of full
-
 // Layout, in logical pixels.
 constexpr int marginX = 34;
 constexpr int marginY = 28;
@@ -49,8 +33,6 @@ constexpr int scaleControlSliceWidth = 78;
 constexpr int scaleControlHeight = 24;
 constexpr int titleGap = 8;
 constexpr int cornerSize = 18; // the resize grip, in window pixels
-
-const juce::String settingsFolder { "KELVOR/Tarnel" };
 
 kelvor::EditorScaling::Config scalingConfig()
 {
@@ -81,11 +63,6 @@ void configureMainButton (juce::TextButton& button, juce::LookAndFeel& lookAndFe
     button.setColour (juce::TextButton::textColourOffId, Colours::accent);
     button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
-
-juce::Rectangle<float> insetBounds (const juce::Component& c)
-{
-    return { 0.5f, 0.5f, (float) juce::jmax (0, c.getWidth() - 1), (float) juce::jmax (0, c.getHeight() - 1) };
-}
 } // namespace
 
 //==============================================================================
@@ -114,7 +91,7 @@ DozuveRedavEditor::DozuveRedavEditor (DozuveRedavProcessor& p)
     // The host may resize the window; the grip is our own corner, which also resets the scale.
     setResizable (true, false);
 
-    editorScaling = std::make_unique<kelvor::EditorScaling> (*this, getConstrainer(), settingsFolder, scalingConfig());
+    editorScaling = std::make_unique<kelvor::EditorScaling> (*this, getConstrainer(), ProductInfo::settingsFolder, scalingConfig());
     editorScaling->setColour (juce::TextButton::buttonColourId, helpButton.findColour (juce::TextButton::buttonColourId));
     editorScaling->setColour (juce::TextButton::textColourOffId,
                               helpButton.findColour (juce::TextButton::textColourOffId));
@@ -295,108 +272,4 @@ void DozuveRedavEditor::ScaleResetCorner::mouseDoubleClick (const juce::MouseEve
     // Only the factor goes back to the default; a resizable logical size is kept.
     if (editor->editorScaling != nullptr)
         editor->editorScaling->resetToDefault();
-}
-
-//==============================================================================
-void DozuveRedavEditor::EnabledButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                                                       const juce::Colour&, bool isHighlighted,
-                                                                       bool isDown)
-{
-    const auto bounds = insetBounds (button);
-
-    auto fill = button.findColour (juce::TextButton::buttonColourId);
-
-    if (isDown)
-        fill = Colours::buttonHover.brighter (0.04f);
-    else if (isHighlighted)
-        fill = Colours::buttonHover;
-
-    if (! button.isEnabled())
-        fill = fill.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (fill.getAlpha() * 0.5f)));
-
-    g.setColour (fill);
-    g.fillRoundedRectangle (bounds, cornerRadius);
-
-    const auto on = button.getToggleState();
-    const auto onColour = button.findColour (juce::TextButton::buttonOnColourId);
-    const auto offColour = button.findColour (juce::TextButton::textColourOffId);
-
-    if (on)
-    {
-        g.setColour (onColour.withAlpha (brightOutlineAlpha));
-        g.drawRoundedRectangle (bounds, cornerRadius, 1.2f);
-    }
-    else
-    {
-        g.setColour (offColour.withAlpha (dimOutlineAlpha));
-        g.drawRoundedRectangle (bounds, cornerRadius, 1.0f);
-    }
-
-    if (button.getClickingTogglesState())
-    {
-        const auto indicator = juce::Rectangle<float> (14.0f, (float) (button.getHeight() / 2 - 4), 8.0f, 8.0f);
-
-        if (on)
-        {
-            g.setColour (onColour.withAlpha (1.0f));
-            g.fillEllipse (indicator);
-        }
-        else
-        {
-            g.setColour (offColour.withAlpha (dimOutlineAlpha));
-            g.drawEllipse (indicator, 1.0f);
-        }
-    }
-}
-
-void DozuveRedavEditor::EnabledButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
-                                                                 bool)
-{
-    auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
-                                                             : juce::TextButton::textColourOffId);
-
-    if (! button.isEnabled())
-        colour = colour.withMultipliedAlpha (0.5f);
-
-    auto x = 12;
-    auto width = juce::jmax (0, button.getWidth() - 24);
-
-    if (button.getClickingTogglesState())
-    {
-        const auto shift = juce::jmin (14, width);
-        x += 14;
-        width -= shift;
-    }
-
-    g.setColour (colour);
-    g.setFont (juce::Font (15.0f, juce::Font::bold));
-    g.drawFittedText (button.getButtonText(), x, 0, width, button.getHeight(), juce::Justification::centred, 1);
-}
-
-void DozuveRedavEditor::HelpButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                                                    const juce::Colour& backgroundColour,
-                                                                    bool isHighlighted, bool isDown)
-{
-    auto fill = backgroundColour;
-
-    if (isHighlighted || isDown)
-        fill = fill.interpolatedWith (Colours::accent, 0.14f);
-
-    if (isDown)
-        fill = fill.interpolatedWith (Colours::accent, 0.24f);
-
-    const auto bounds = insetBounds (button);
-    g.setColour (fill.withAlpha ((juce::uint8) 0xb8));
-    g.fillRoundedRectangle (bounds, cornerRadius);
-
-    g.setColour (Colours::accent.withAlpha (isHighlighted ? hoverOutlineAlpha : dimOutlineAlpha));
-    g.drawRoundedRectangle (bounds, cornerRadius, 1.1f);
-}
-
-void DozuveRedavEditor::HelpButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
-{
-    g.setColour (button.findColour (juce::TextButton::textColourOffId));
-    g.setFont (juce::Font (15.0f, juce::Font::bold));
-    g.drawFittedText (button.getButtonText(), 2, 0, button.getWidth() - 4, button.getHeight(),
-                      juce::Justification::centred, 1);
 }
