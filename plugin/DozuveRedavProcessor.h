@@ -59,39 +59,35 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** The host context that learns the VST3 host's name. JUCE 7.0.5's wrapper finds VST3
-        extensions by casting the processor, so the processor forwards the host's interface. */
-    juce::VST3ClientExtensions* getVST3ClientExtensions() noexcept { return &hostContext; }
+    /** The wrapper finds the processor's VST3 extensions by casting it; the host's interface
+        goes on to the host context, which learns the host's name for telemetry. */
     void setIHostApplication (Steinberg::FUnknown* host) override { hostContext.setIHostApplication (host); }
 
     const NoteHoldEngine& getEngine() const noexcept { return engine; }
 
     //==============================================================================
-    // Members in construction order; the editor reaches them through its processor reference.
+    // In construction order; the editor reaches them through its processor reference.
     juce::AudioProcessorValueTreeState parameters;
     kelvor::UpdateChecker updateChecker;
     kelvor::TelemetryHostContext hostContext;
     kelvor::TelemetryClient telemetry;
 
-private:
-    std::atomic<float>* enabledValue = nullptr;
-    NoteHoldEngine engine;
-
-public:
     /** Set by the editor's "Re-arm Notes" button; the next enabled block releases every held
         note and clears it. */
     std::atomic<bool> rearmRequested { false };
 
 private:
     static BusesProperties makeBusesProperties();
-    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
     static juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout();
+    static kelvor::UpdateChecker::Config makeUpdateConfig (const juce::String& serviceBaseUrl);
+    kelvor::TelemetryClient::Config makeTelemetryConfig (const juce::String& serviceBaseUrl);
+    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
 
     bool isEnabled() const noexcept;
     bool isHostPlaying() const noexcept;
 
-    static kelvor::UpdateChecker::Config makeUpdateConfig (const juce::String& serviceBaseUrl);
-    kelvor::TelemetryClient::Config makeTelemetryConfig (const juce::String& serviceBaseUrl);
+    NoteHoldEngine engine;
+    std::atomic<float>* enabledValue = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DozuveRedavProcessor)
 };

@@ -27,7 +27,6 @@ TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
     EXPECT_EQ (server.getBaseUrl() + "/api/updates/tarnel.json", first->updateChecker.config.feedUrl);
     EXPECT_EQ (server.getBaseUrl() + "/api/telemetry/heartbeat", first->telemetry.config.heartbeatUrl);
     EXPECT_EQ (juce::String ("KELVOR/Tarnel"), first->telemetry.config.settingsFolder);
-    EXPECT_EQ (static_cast<juce::VST3ClientExtensions*> (&first->hostContext), first->getVST3ClientExtensions());
     EXPECT_EQ (kelvor::UpdateChecker::UpdateStatus::checking, first->updateChecker.getStatus());
 
     ASSERT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000));
