@@ -3,8 +3,8 @@
 // costs) and the literal reference algorithm of the tests. Prints the ratios at the end.
 
 #include "NoteHoldEngine.h"
-#include "realtime/RealtimeTraffic.h"
-#include "support/ReferenceNoteHold.h"
+#include "fixtures/RealtimeTraffic.h"
+#include "fixtures/ReferenceNoteHold.h"
 
 #include <benchmark/benchmark.h>
 

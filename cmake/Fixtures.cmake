@@ -1,17 +1,17 @@
-# The test fixtures that the tests, the benchmarks and the tools share: MIDI block building and
-# printing, the literal reference model of the note hold algorithm, and the local stand-in of
-# the maker's web service.
+# What the tests, the benchmarks and the tools share (fixtures/): MIDI block building and
+# printing, the literal reference model of the note hold algorithm, the real-time traffic
+# patterns, the local stand-in of the maker's web service, and loading the built bundle through
+# JUCE's VST3 hosting. It depends on the product only; nothing here knows the tests or tools.
+
 add_library(tarnel_fixtures STATIC
-    tests/support/MakerServiceStandIn.cpp
-    tests/support/MidiBlock.cpp
-    tests/support/ReferenceNoteHold.cpp)
-target_include_directories(tarnel_fixtures PUBLIC "${PROJECT_SOURCE_DIR}/tests")
+    fixtures/MakerServiceStandIn.cpp
+    fixtures/MidiBlock.cpp
+    fixtures/RealtimeTraffic.cpp
+    fixtures/ReferenceNoteHold.cpp)
+target_include_directories(tarnel_fixtures PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tarnel_fixtures PUBLIC tarnel_shared)
 
-if(WIN32)
-    return()
-endif()
-
-# The stand-in, run by hand for development.
-add_executable(tarnel_standin tools/standin/RunStandIn.cpp)
-target_link_libraries(tarnel_standin PRIVATE tarnel_fixtures)
+add_library(tarnel_hosting STATIC fixtures/Vst3BundleLoader.cpp)
+target_link_libraries(tarnel_hosting PUBLIC tarnel_fixtures)
+target_compile_definitions(tarnel_hosting PRIVATE TARNEL_VST3_BUNDLE_PATH="${TARNEL_VST3_BUNDLE}")
+add_dependencies(tarnel_hosting Tarnel_VST3)

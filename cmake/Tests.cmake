@@ -10,6 +10,7 @@ add_library(tarnel_test_support STATIC
     tests/support/TestArguments.cpp
     tests/support/TestMain.cpp
     tests/support/Wine.cpp)
+target_include_directories(tarnel_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(tarnel_test_support PUBLIC tarnel_fixtures GTest::gtest)
 
 # A failed jassert only prints this text and carries on, so CTest has to look for it.
@@ -75,14 +76,14 @@ endif()
 # under LLVM's RealtimeSanitizer runtime (Debian's libclang-rt-19-dev), which also reports
 # locks and blocking calls.
 tarnel_add_test(tarnel_allocation_tests
-    SOURCES tests/realtime/AllocationTest.cpp tests/realtime/RealtimeTraffic.cpp
+    SOURCES tests/realtime/AllocationTest.cpp
     LABELS realtime)
 
 find_file(TARNEL_RTSAN_RUNTIME libclang_rt.rtsan-x86_64.a
     PATHS /usr/lib/llvm-19/lib/clang/19/lib/linux NO_DEFAULT_PATH)
 if(TARNEL_RTSAN_RUNTIME)
     tarnel_add_test(tarnel_rtsan_tests
-        SOURCES tests/realtime/AllocationTest.cpp tests/realtime/RealtimeTraffic.cpp
+        SOURCES tests/realtime/AllocationTest.cpp
         LABELS realtime)
     target_compile_definitions(tarnel_rtsan_tests PRIVATE TARNEL_RTSAN=1)
     target_link_libraries(tarnel_rtsan_tests PRIVATE

@@ -1,8 +1,8 @@
 // The built Tarnel.vst3 loaded the way a DAW loads it: through the module's factory and JUCE's
 // VST3 hosting, with no display.
 
-#include "Vst3BundleLoader.h"
-#include "support/MidiBlock.h"
+#include "fixtures/Vst3BundleLoader.h"
+#include "fixtures/MidiBlock.h"
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/ipluginbase.h>

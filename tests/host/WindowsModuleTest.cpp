@@ -1,7 +1,7 @@
 // What Windows itself reads from the built module: its version resource, shown by Explorer and
 // by hosts' plug-in managers.
 
-#include "Vst3BundleLoader.h"
+#include "fixtures/Vst3BundleLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "services/SettingsStore.h"
 #include "services/TelemetryClient.h"
 #include "services/TelemetryHostContext.h"
-#include "support/MakerServiceStandIn.h"
+#include "fixtures/MakerServiceStandIn.h"
 #include "support/MessagePump.h"
 #include "support/Wine.h"
 

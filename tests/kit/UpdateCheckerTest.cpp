@@ -1,6 +1,6 @@
 #include "services/SettingsStore.h"
 #include "services/UpdateChecker.h"
-#include "support/MakerServiceStandIn.h"
+#include "fixtures/MakerServiceStandIn.h"
 #include "support/MessagePump.h"
 #include "support/SmallStack.h"
 #include "support/Wine.h"

@@ -2,8 +2,8 @@
 // byte-identical output, block for block. Every stream has its own seed, printed on failure.
 
 #include "DozuveRedavProcessor.h"
-#include "support/MidiBlock.h"
-#include "support/ReferenceNoteHold.h"
+#include "fixtures/MidiBlock.h"
+#include "fixtures/ReferenceNoteHold.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "NoteHoldEngine.h"
-#include "support/MidiBlock.h"
+#include "fixtures/MidiBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "DozuveRedavProcessor.h"
-#include "support/MakerServiceStandIn.h"
+#include "fixtures/MakerServiceStandIn.h"
 #include "support/Wine.h"
 
 #include <gtest/gtest.h>

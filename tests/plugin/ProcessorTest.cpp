@@ -1,6 +1,6 @@
 #include "DozuveRedavEditor.h"
 #include "DozuveRedavProcessor.h"
-#include "support/MidiBlock.h"
+#include "fixtures/MidiBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // under RealtimeSanitizer, which also catches locks and blocking calls.
 
 #include "DozuveRedavProcessor.h"
-#include "RealtimeTraffic.h"
+#include "fixtures/RealtimeTraffic.h"
 
 #include <gtest/gtest.h>
 

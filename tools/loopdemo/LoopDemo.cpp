@@ -3,7 +3,7 @@
 //
 //   tarnel_loopdemo [path/to/Tarnel.vst3]
 
-#include "Vst3BundleLoader.h"
+#include "fixtures/Vst3BundleLoader.h"
 
 #include <iostream>
 

@@ -5,7 +5,7 @@
 //
 // Try: curl -s <address>/api/updates/tarnel.json
 
-#include "support/MakerServiceStandIn.h"
+#include "fixtures/MakerServiceStandIn.h"
 
 #include <iostream>
 
