@@ -4,6 +4,7 @@
 # (cmake/WindowsTests.cmake adds its own checks).
 
 add_library(tarnel_test_support STATIC
+    tests/support/EnabledSwitch.cpp
     tests/support/FileLockout.cpp
     tests/support/MessagePump.cpp
     tests/support/SmallStack.cpp

@@ -2,6 +2,7 @@
 // byte-identical output, block for block. Every stream has its own seed, printed on failure.
 
 #include "DozuveRedavProcessor.h"
+#include "support/EnabledSwitch.h"
 #include "fixtures/MidiBlock.h"
 #include "fixtures/ReferenceNoteHold.h"
 
@@ -112,11 +113,6 @@ std::vector<uint8_t> bytesOf (const juce::MidiBuffer& b)
     return { b.data.begin(), b.data.end() };
 }
 
-void setEnabled (DozuveRedavProcessor& processor, bool on)
-{
-    processor.parameters.getParameter ("enabled")->setValueNotifyingHost (on ? 1.0f : 0.0f);
-}
-
 class Differential : public ::testing::TestWithParam<Traffic>
 {
 };
@@ -137,7 +133,7 @@ TEST_P (Differential, EngineMatchesTheReferenceByteForByte)
         ReferenceNoteHold reference;
         bool referenceRearm = false;
         bool enabled = true;
-        setEnabled (processor, true);
+        test::setEnabled (processor, true);
         processor.rearmRequested = false;
 
         const auto rate = gen.chance (90) ? gen.sampleRate() : 0.0;
@@ -168,7 +164,7 @@ TEST_P (Differential, EngineMatchesTheReferenceByteForByte)
             if (gen.chance (4))
             {
                 enabled = ! enabled;
-                setEnabled (processor, enabled);
+                test::setEnabled (processor, enabled);
             }
 
             const auto bypassed = gen.chance (4);

@@ -1,5 +1,6 @@
 #include "DozuveRedavEditor.h"
 #include "DozuveRedavProcessor.h"
+#include "support/EnabledSwitch.h"
 #include "fixtures/MidiBlock.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,6 @@ Events process (DozuveRedavProcessor& processor, const Events& input, int numSam
     processor.processBlock (audio, midi);
     EXPECT_EQ (audio.getMagnitude (0, numSamples), 0.0f);
     return toEvents (midi);
-}
-
-void setEnabled (DozuveRedavProcessor& processor, bool on)
-{
-    processor.parameters.getParameter ("enabled")->setValueNotifyingHost (on ? 1.0f : 0.0f);
 }
 
 TEST (ProcessorDescription, DescribesItselfAsTheHostExpects)
@@ -101,7 +97,7 @@ TEST (ProcessorDescription, BusesDependOnTheWrapper)
 TEST (ProcessorDescription, OneNamedProgramThatChangesNothing)
 {
     DozuveRedavProcessor processor;
-    setEnabled (processor, false);
+    test::setEnabled (processor, false);
 
     juce::MemoryBlock before;
     processor.getStateInformation (before);
@@ -147,12 +143,12 @@ TEST (ProcessorProcessing, RearmActsOnceAtTheNextEnabledBlock)
     EXPECT_TRUE (process (processor, {}).empty());
 
     // A request made while switched off waits for the first enabled block.
-    setEnabled (processor, false);
+    test::setEnabled (processor, false);
     processor.rearmRequested = true;
     EXPECT_EQ (process (processor, { noteOn (1, 61, 100, 3) }), (Events { noteOff (1, 60, 0, 0), noteOn (1, 61, 100, 3) }));
     EXPECT_TRUE (processor.rearmRequested.load());
 
-    setEnabled (processor, true);
+    test::setEnabled (processor, true);
     EXPECT_EQ (process (processor, { noteOn (1, 64, 100, 1) }), (Events { noteOn (1, 64, 100, 1) }));
     EXPECT_FALSE (processor.rearmRequested.load());
 }
@@ -163,7 +159,7 @@ TEST (ProcessorProcessing, SwitchedOffReleasesThenPassesEverythingUnchanged)
     processor.prepareToPlay (48000, 512);
     process (processor, { noteOn (1, 60, 100, 0), noteOn (1, 62, 100, 0), noteOff (1, 62, 64, 100) });
 
-    setEnabled (processor, false);
+    test::setEnabled (processor, false);
     const Events input { noteOff (1, 60, 30, -2), noteOn (1, 70, 100, 10), noteOff (1, 70, 30, 600) };
     EXPECT_EQ (process (processor, input),
                (Events { noteOff (1, 60, 30, -2), noteOff (1, 60, 0, 0), noteOff (1, 62, 0, 0), noteOn (1, 70, 100, 10),
@@ -171,7 +167,7 @@ TEST (ProcessorProcessing, SwitchedOffReleasesThenPassesEverythingUnchanged)
     EXPECT_EQ (process (processor, input), input);
 
     // On again: empty tables, so the note started while off is not tracked.
-    setEnabled (processor, true);
+    test::setEnabled (processor, true);
     EXPECT_TRUE (process (processor, { noteOff (1, 70, 30, 5) }).empty());
 }
 
@@ -211,7 +207,7 @@ TEST (ProcessorLifecycle, InstancesShareNothing)
     b.prepareToPlay (44100, 512);
 
     process (a, { noteOn (1, 60, 100, 0) });
-    setEnabled (b, false);
+    test::setEnabled (b, false);
 
     EXPECT_TRUE (a.getEngine().isSounding (1, 60));
     EXPECT_FALSE (b.getEngine().isSounding (1, 60));

@@ -1,4 +1,5 @@
 #include "DozuveRedavProcessor.h"
+#include "support/EnabledSwitch.h"
 #include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
@@ -40,16 +41,6 @@ juce::MemoryBlock saved (DozuveRedavProcessor& processor)
     return block;
 }
 
-bool isEnabled (DozuveRedavProcessor& processor)
-{
-    return dynamic_cast<juce::AudioParameterBool&> (*processor.getParameters()[0]).get();
-}
-
-void setEnabled (DozuveRedavProcessor& processor, bool on)
-{
-    processor.parameters.getParameter ("enabled")->setValueNotifyingHost (on ? 1.0f : 0.0f);
-}
-
 TEST (SavedState, FreshInstanceSavesThe118ByteBlock)
 {
     DozuveRedavProcessor processor;
@@ -75,7 +66,7 @@ TEST (SavedState, SaveReplacesWhateverTheBlockHeld)
 TEST (SavedState, OffSurvivesARoundTripIntoAFreshInstance)
 {
     DozuveRedavProcessor source;
-    setEnabled (source, false);
+    test::setEnabled (source, false);
     const auto block = saved (source);
 
     std::string expectedXml = freshXml;
@@ -84,12 +75,12 @@ TEST (SavedState, OffSurvivesARoundTripIntoAFreshInstance)
 
     DozuveRedavProcessor target;
     target.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_FALSE (isEnabled (target));
+    EXPECT_FALSE (test::isEnabled (target));
 
-    setEnabled (source, true);
+    test::setEnabled (source, true);
     const auto onAgain = saved (source);
     target.setStateInformation (onAgain.getData(), (int) onAgain.getSize());
-    EXPECT_TRUE (isEnabled (target));
+    EXPECT_TRUE (test::isEnabled (target));
 }
 
 TEST (SavedState, RejectedBlocksChangeNothing)
@@ -121,7 +112,7 @@ TEST (SavedState, RejectedBlocksChangeNothing)
         DozuveRedavProcessor processor;
         const auto before = saved (processor);
         processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
-        EXPECT_TRUE (isEnabled (processor)) << c.name;
+        EXPECT_TRUE (test::isEnabled (processor)) << c.name;
         EXPECT_EQ (text (saved (processor)), text (before)) << c.name;
     }
 }
@@ -151,7 +142,7 @@ TEST (SavedState, DeepOrSelfExpandingXmlIsIgnoredOnASmallStack)
         DozuveRedavProcessor processor;
         const auto block = blockFor (c.xml.toStdString());
         test::runOnSmallStack ([&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
-        EXPECT_TRUE (isEnabled (processor)) << c.name;
+        EXPECT_TRUE (test::isEnabled (processor)) << c.name;
     }
 
     // The bound leaves room for far larger states than the plug-in writes.
@@ -159,7 +150,7 @@ TEST (SavedState, DeepOrSelfExpandingXmlIsIgnoredOnASmallStack)
     const auto wide = blockFor ((header + "<DozuveRedavState>" + off
                                  + juce::String::repeatedString ("<b x=\"1\"/>", 200) + "</DozuveRedavState>").toStdString());
     processor.setStateInformation (wide.getData(), (int) wide.getSize());
-    EXPECT_FALSE (isEnabled (processor));
+    EXPECT_FALSE (test::isEnabled (processor));
 }
 
 TEST (SavedState, StoredLengthBeyondTheDataParsesWhatIsThere)
@@ -170,7 +161,7 @@ TEST (SavedState, StoredLengthBeyondTheDataParsesWhatIsThere)
                            100000);
     block.setSize (block.getSize() - 1); // no terminating zero either
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_FALSE (isEnabled (processor));
+    EXPECT_FALSE (test::isEnabled (processor));
 }
 
 TEST (SavedState, AForeignRootNameIsAcceptedAndKept)
@@ -179,7 +170,7 @@ TEST (SavedState, AForeignRootNameIsAcceptedAndKept)
     const auto block = blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
                                  "<OtherState><PARAM id=\"enabled\" value=\"0.0\"/></OtherState>");
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_FALSE (isEnabled (processor));
+    EXPECT_FALSE (test::isEnabled (processor));
 
     const auto again = saved (processor);
     EXPECT_EQ (text (again), text (blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
@@ -197,7 +188,7 @@ TEST (SavedState, RestoringLeavesHeldNotesToTheNextBlock)
     processor.processBlock (audio, midi);
 
     DozuveRedavProcessor offSource;
-    setEnabled (offSource, false);
+    test::setEnabled (offSource, false);
     const auto block = saved (offSource);
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_TRUE (processor.getEngine().isSounding (1, 60));
