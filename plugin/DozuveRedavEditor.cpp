@@ -2,6 +2,7 @@
 
 #include "DozuveRedavProcessor.h"
 #include "ProductInfo.h"
+#include "SupportSnapshot.h"
 
 namespace
 {
@@ -399,4 +400,9 @@ void DozuveRedavEditor::HelpButtonLookAndFeel::drawButtonText (juce::Graphics& g
     g.setFont (juce::Font (15.0f, juce::Font::bold));
     g.drawFittedText (button.getButtonText(), 2, 0, button.getWidth() - 4, button.getHeight(),
                       juce::Justification::centred, 1);
+}
+
+juce::String DozuveRedavEditor::createSupportProjectJson()
+{
+    return SupportSnapshot::createSupportProjectJson (processor);
 }

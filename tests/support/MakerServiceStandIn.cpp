@@ -316,10 +316,23 @@ void MakerServiceStandIn::serve (SocketHandle socket)
             head << "HTTP/1.1 " << response.status << " " << statusText (response.status) << "\r\n"
                  << "Content-Type: " << response.contentType << "\r\n"
                  << "Content-Length: " << (int) body.size() << "\r\n"
+                 << response.extraHeaders
                  << "Connection: close\r\n\r\n";
             out.append (head.toRawUTF8(), head.getNumBytesAsUTF8());
+
+            if (response.bodyDelayMs > 0)
+            {
+                sendAll (socket, out);
+                out.reset();
+
+                std::unique_lock<std::mutex> guard (lock);
+                changed.wait_for (guard, std::chrono::milliseconds (response.bodyDelayMs), [this] { return stopping.load(); });
+            }
+
             out.append (body.data(), body.size());
-            sendAll (socket, out);
+
+            if (! stopping)
+                sendAll (socket, out);
         }
     }
 

@@ -38,6 +38,8 @@ public:
         int delayMs = 0;
         bool hang = false;
         bool dropConnection = false;
+        juce::String extraHeaders;  // further header lines, each ending in "\r\n"
+        int bodyDelayMs = 0;        // the head goes out at once, the body after this wait
     };
 
     /** Listens at once on a free port of a loopback address (127.0.0.1 unless told). */
