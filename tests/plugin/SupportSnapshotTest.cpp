@@ -1,3 +1,4 @@
+#include "DozuveRedavEditor.h"
 #include "DozuveRedavProcessor.h"
 #include "SupportSnapshot.h"
 
@@ -209,4 +210,26 @@ TEST (SupportSnapshotTest, AnEmptyStateGivesNoSnapshot)
 {
     StateOnlyProcessor processor ({});
     EXPECT_TRUE (SupportSnapshot::createSupportProjectJson (processor).isEmpty());
+}
+
+TEST (SupportSnapshotTest, TheEditorCapturesItsProcessorNow)
+{
+    DozuveRedavProcessor processor;
+    processor.parameters.getParameter ("enabled")->setValueNotifyingHost (0.0f);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    const auto before = juce::Time::getCurrentTime().toMilliseconds();
+    juce::String text;
+    {
+        DozuveRedavEditor editor (processor);
+        text = editor.createSupportProjectJson();
+    }
+
+    const auto snapshot = juce::JSON::parse (text);
+    EXPECT_EQ (literalEncoding (state), snapshot["stateBase64"].toString());
+
+    const auto savedAt = juce::Time::fromISO8601 (snapshot["savedAt"].toString()).toMilliseconds();
+    EXPECT_GE (savedAt, before - 1000);
+    EXPECT_LE (savedAt, juce::Time::getCurrentTime().toMilliseconds() + 1000);
 }
