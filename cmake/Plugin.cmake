@@ -28,14 +28,17 @@ juce_add_plugin(Tarnel
 target_sources(Tarnel PRIVATE
     kit/ui/EditorScaling.cpp
     kit/ui/PopupMenuPlacement.cpp
+    kit/ui/SupportDialog.cpp
     plugin/DozuveRedavEditor.cpp
     plugin/DozuveRedavEditorLookAndFeels.cpp
     plugin/DozuveRedavProcessor.cpp
     plugin/NoteHoldEngine.cpp
+    plugin/SupportSnapshot.cpp
     kit/services/AbortableRequest.cpp
     kit/services/BoundedJson.cpp
     kit/services/SettingsStore.cpp
     kit/services/TelemetryClient.cpp
+    kit/services/SupportRequestClient.cpp
     kit/services/TelemetryHostContext.cpp
     kit/services/UpdateChecker.cpp)
 

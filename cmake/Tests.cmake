@@ -39,6 +39,7 @@ tarnel_add_test(tarnel_plugin_tests
         tests/plugin/ProcessorTest.cpp
         tests/plugin/SavedStateTest.cpp
         tests/plugin/ProcessorServicesTest.cpp
+        tests/plugin/SupportSnapshotTest.cpp
     LABELS unit)
 
 tarnel_add_test(tarnel_kit_tests
@@ -47,6 +48,8 @@ tarnel_add_test(tarnel_kit_tests
         tests/kit/SettingsStoreTest.cpp
         tests/kit/TelemetryClientTest.cpp
         tests/kit/UpdateCheckerTest.cpp
+        tests/kit/SupportRequestClientTest.cpp
+        tests/kit/ui/SupportDialogTest.cpp
         tests/kit/ui/EditorScalingTest.cpp
         tests/kit/ui/PopupMenuPlacementTest.cpp
     LABELS unit)

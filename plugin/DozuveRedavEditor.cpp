@@ -3,6 +3,7 @@
 #include "DozuveRedavEditorLookAndFeels.h"
 #include "DozuveRedavProcessor.h"
 #include "ProductInfo.h"
+#include "SupportSnapshot.h"
 
 using namespace DozuveRedavEditorLooks;
 
@@ -272,4 +273,9 @@ void DozuveRedavEditor::ScaleResetCorner::mouseDoubleClick (const juce::MouseEve
     // Only the factor goes back to the default; a resizable logical size is kept.
     if (editor->editorScaling != nullptr)
         editor->editorScaling->resetToDefault();
+}
+
+juce::String DozuveRedavEditor::createSupportProjectJson()
+{
+    return SupportSnapshot::createSupportProjectJson (processor);
 }

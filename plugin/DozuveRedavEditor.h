@@ -32,6 +32,9 @@ public:
     /** The scaled area that holds every control. */
     juce::Component& getContent() noexcept { return contentWrapper; }
 
+    /** The current project as the support dialog attaches it; empty when it cannot be captured. */
+    juce::String createSupportProjectJson();
+
     //==============================================================================
     class ContentWrapper : public juce::Component
     {

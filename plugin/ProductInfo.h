@@ -19,4 +19,6 @@ inline constexpr const char* welcomeVersion = "2026-08-26";
 inline constexpr const char* serviceBaseUrl = TARNEL_SERVICE_BASE_URL;
 inline constexpr const char* updateFeedPath = "/api/updates/tarnel.json";
 inline constexpr const char* heartbeatPath = "/api/telemetry/heartbeat";
+inline constexpr const char* supportPath = "/api/plugin-support";
+inline constexpr const char* includeProjectLabel = "Include current plugin state as project JSON";
 } // namespace ProductInfo

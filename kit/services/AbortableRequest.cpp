@@ -1,5 +1,7 @@
 #include "AbortableRequest.h"
 
+#include "BoundedJson.h"
+
 namespace kelvor
 {
 namespace
@@ -12,20 +14,6 @@ struct AbortListener : juce::WebInputStream::Listener
 
     const AbortableRequest& request;
 };
-
-// No reply of the maker's service comes near this; a larger one is dropped unread rather than
-// held in memory.
-constexpr juce::int64 maxBodyBytes = 1024 * 1024;
-
-juce::String readBoundedBody (juce::InputStream& stream)
-{
-    juce::MemoryOutputStream body;
-
-    if (body.writeFromInputStream (stream, maxBodyBytes + 1) > maxBodyBytes)
-        return {};
-
-    return body.toString();
-}
 } // namespace
 
 AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool usePost,
@@ -49,7 +37,7 @@ AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool u
     if (stream.connect (&listener) && ! isAborted())
     {
         result.statusCode = stream.getStatusCode();
-        result.body = readBoundedBody (stream);
+        result.body = BoundedJson::readText (stream);
         result.connected = result.statusCode > 0;
     }
 

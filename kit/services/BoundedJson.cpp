@@ -10,6 +10,16 @@ juce::var BoundedJson::parse (const juce::String& text)
     return juce::JSON::parse (text);
 }
 
+juce::String BoundedJson::readText (juce::InputStream& in)
+{
+    juce::MemoryOutputStream text;
+
+    if (text.writeFromInputStream (in, (juce::int64) maxBytes + 1) > maxBytes)
+        return {};
+
+    return text.toString();
+}
+
 juce::String BoundedJson::stringOrEmpty (const juce::var& value)
 {
     return value.isString() ? value.toString() : juce::String();

@@ -21,6 +21,10 @@ struct BoundedJson
     /** The parsed object or array, or a void var. */
     static juce::var parse (const juce::String& text);
 
+    /** A stream's whole text when it is no longer than maxBytes; otherwise nothing, and no
+        more than that is read. For replies and files the kit did not write. */
+    static juce::String readText (juce::InputStream& in);
+
     /** A parsed member's text; anything that is not a string reads as empty. */
     static juce::String stringOrEmpty (const juce::var& value);
 

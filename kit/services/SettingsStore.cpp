@@ -94,11 +94,8 @@ juce::var SettingsStore::load (const juce::File& file) const
         if (! in.openedOk())
             return {};
 
-        // A file larger than any settings ever are is damaged; it is not read into memory.
-        if (in.getTotalLength() > BoundedJson::maxBytes)
-            return new juce::DynamicObject();
-
-        auto parsed = BoundedJson::parse (in.readEntireStreamAsString());
+        // A file larger than any settings ever are reads as nothing: damaged.
+        auto parsed = BoundedJson::parse (BoundedJson::readText (in));
 
         if (isJsonObject (parsed))
             return parsed;

@@ -2,33 +2,34 @@
 //
 //     build/tarnel_render [output folder]      (default: docs)
 //
-// writes editor-50.png, editor-100.png and editor-200.png. The window is drawn exactly as the
-// host would show it, with no display needed. HOME points at a temporary folder while it runs,
-// so the pictures never depend on, nor change, the user's remembered window size.
+// writes editor-50.png, editor-100.png and editor-200.png, and the contact-support form over the
+// window at 100 %: support-empty.png, support-filled.png and support-failed.png (a real send to a
+// closed loopback port). The window is drawn exactly as the host would show it, with no display
+// needed. HOME points at a temporary folder while it runs, so the pictures never depend on, nor
+// change, the user's remembered window size.
 
 #include "DozuveRedavEditor.h"
 #include "DozuveRedavProcessor.h"
+#include "ProductInfo.h"
+#include "ui/SupportDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <iostream>
 
+namespace juce
+{
+// JUCE's own per-message dispatch on Linux; the public loop exists only with modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 constexpr int percentages[] = { 50, 100, 200 };
 
-bool render (int percentage, const juce::File& folder)
+bool write (const juce::Image& image, const juce::File& file)
 {
-    DozuveRedavProcessor processor;
-    DozuveRedavEditor editor (processor);
-
-    // As a host resizing the window: the editor adopts the size as its scale.
-    editor.setSize (DozuveRedavEditor::logicalWidth * percentage / 100,
-                    DozuveRedavEditor::logicalHeight * percentage / 100);
-
-    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    const auto file = folder.getChildFile ("editor-" + juce::String (percentage) + ".png");
     file.deleteFile();
 
     juce::FileOutputStream out (file);
@@ -42,6 +43,89 @@ bool render (int percentage, const juce::File& folder)
 
     std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
     return true;
+}
+
+bool render (int percentage, const juce::File& folder)
+{
+    DozuveRedavProcessor processor;
+    DozuveRedavEditor editor (processor);
+
+    // As a host resizing the window: the editor adopts the size as its scale.
+    editor.setSize (DozuveRedavEditor::logicalWidth * percentage / 100,
+                    DozuveRedavEditor::logicalHeight * percentage / 100);
+
+    return write (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f),
+                  folder.getChildFile ("editor-" + juce::String (percentage) + ".png"));
+}
+
+// An address on this machine where nothing listens, so the failed send is a real one.
+juce::String closedLoopbackUrl()
+{
+    juce::StreamingSocket socket;
+    socket.createListener (0, "127.0.0.1");
+    const auto port = socket.getBoundPort();
+    socket.close();
+    return "http://127.0.0.1:" + juce::String (port) + ProductInfo::supportPath;
+}
+
+bool renderSupport (const juce::String& state, const juce::File& folder)
+{
+    DozuveRedavProcessor processor;
+    DozuveRedavEditor editor (processor);
+    editor.setSize (DozuveRedavEditor::logicalWidth, DozuveRedavEditor::logicalHeight);
+
+    kelvor::SupportDialog::Config config;
+    config.productId = ProductInfo::productId;
+    config.productName = ProductInfo::productName;
+    config.version = ProductInfo::version;
+    config.format = "vst3";
+    config.includeProjectLabel = ProductInfo::includeProjectLabel;
+    config.endpointUrl = closedLoopbackUrl();
+
+    kelvor::SupportDialog dialog (config);
+    dialog.projectJsonProvider = [&editor] { return editor.createSupportProjectJson(); };
+    editor.getContent().addChildComponent (dialog);
+    dialog.setBounds (editor.getContent().getLocalBounds());
+    dialog.open ({});
+
+    if (state != "empty")
+    {
+        // Typed as a user would, so the fields' own limits apply.
+        for (auto* field : dialog.getChildren())
+        {
+            if (auto* text = dynamic_cast<juce::TextEditor*> (field))
+                text->insertTextAtCaret (text->isMultiLine()
+                                             ? "After the loop restarts, the pad holds but the strings "
+                                               "retrigger. Tarnel 1.3.4 in the first slot."
+                                             : "alex@example.com");
+
+            if (auto* toggle = dynamic_cast<juce::ToggleButton*> (field))
+                toggle->setToggleState (true, juce::dontSendNotification);
+        }
+    }
+
+    if (state == "failed")
+    {
+        juce::Button* send = nullptr;
+
+        for (auto* child : dialog.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Send to KELVOR")
+                send = button;
+
+        if (send == nullptr)
+            return false;
+
+        // The dialog enables Send again once the failure has come back.
+        send->onClick();
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! send->isEnabled() && juce::Time::getMillisecondCounter() < deadline)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (5);
+    }
+
+    return write (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f),
+                  folder.getChildFile ("support-" + state + ".png"));
 }
 } // namespace
 
@@ -60,6 +144,9 @@ int main (int argc, char** argv)
 
         for (auto percentage : percentages)
             ok = ok && render (percentage, folder);
+
+        for (auto* state : { "empty", "filled", "failed" })
+            ok = ok && renderSupport (state, folder);
     }
 
     home.deleteRecursively();

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "services/SupportRequestClient.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class SupportDialogTestAccess;
+
+namespace kelvor
+{
+/**
+    The contact-support form, shown as an overlay over the whole editor: a reply address, a
+    description of the problem, an option to attach the current project, a privacy note, a
+    status line, Cancel and Send.
+
+    It checks the input, posts it through its own request client and shows the outcome. While
+    open it takes every click over the editor, so nothing behind it can be used. A response
+    that arrives after the dialog is gone is dropped.
+*/
+class SupportDialog : public juce::Component
+{
+public:
+    struct Config
+    {
+        juce::String productId;
+        juce::String productName;
+        juce::String version;
+        juce::String format;
+        juce::String includeProjectLabel = "Include current project JSON";
+        juce::String endpointUrl; // the maker's support endpoint; the product passes its own
+    };
+
+    /** Returns the project snapshot to attach, or an empty text when there is none. */
+    std::function<juce::String()> projectJsonProvider;
+
+    explicit SupportDialog (Config config);
+    ~SupportDialog() override;
+
+    /** Resets the form and shows it, with the reply field holding the given address. */
+    void open (const juce::String& initialReplyEmail);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** The reply-address rule: something before the first "@", a "." later than the character
+        after it, and no "." at the end. */
+    static bool isValidReplyEmail (const juce::String& trimmedAddress);
+
+    static constexpr int requestTimeoutMs = 10000;
+    static constexpr int minimumMessageLength = 10;
+    static constexpr int maximumEmailLength = 254;
+    static constexpr int maximumMessageLength = 4000;
+
+    //==============================================================================
+    class DialogButtonLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                                   bool isHighlighted, bool isDown) override;
+        void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
+    };
+
+    class ToggleLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
+    };
+
+    class RoundedInputLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+        void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    };
+
+private:
+    friend class ::SupportDialogTestAccess;
+
+    void configureInput (juce::TextEditor& editor, const juce::String& name, int maximumLength,
+                         const juce::String& placeholder);
+    void close();
+    void sendRequest();
+    void handleResponse (const SupportResponse& response);
+    void setStatus (const juce::String& text, bool isError);
+    void setInputsEnabled (bool shouldBeEnabled);
+
+    struct Areas
+    {
+        juce::Rectangle<int> card, titleBand, footer;
+    };
+
+    Areas getAreas() const;
+
+    const Config config;
+    SupportRequestClient requestClient;
+
+    DialogButtonLookAndFeel dialogButtonLookAndFeel;
+    ToggleLookAndFeel toggleLookAndFeel;
+    RoundedInputLookAndFeel roundedInputLookAndFeel;
+
+    juce::TextEditor replyEmailEditor;
+    juce::TextEditor problemEditor;
+    juce::ToggleButton includeProjectToggle;
+    juce::TextButton cancelButton;
+    juce::TextButton sendButton;
+
+    juce::String statusText;
+    bool statusIsError = false;
+    bool sent = false;
+
+    juce::Rectangle<int> replyLabelBounds, problemLabelBounds, privacyNoteBounds, statusBounds;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SupportDialog)
+};
+} // namespace kelvor
