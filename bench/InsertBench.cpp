@@ -33,7 +33,8 @@ void prepare (juce::AudioProcessor& processor)
 
 void processBlocks (benchmark::State& state, juce::AudioProcessor& processor, BenchTraffic input)
 {
-    juce::AudioBuffer<float> audio (juce::jmax (1, processor.getTotalNumOutputChannels()), input.getBlockSize());
+    const auto channels = juce::jmax (1, processor.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> audio (channels, input.getBlockSize());
     juce::MidiBuffer midi;
     BenchTraffic::reserve (midi);
 

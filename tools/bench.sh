@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the benchmarks; prints the tables of ratios at the end.
-# The insert benchmarks load the built Tarnel.vst3. Repetitions run interleaved in random order and the
-# tables take their medians, so other work on the machine skews the ratios little. Arguments go to
-# Google Benchmark and override these defaults, e.g. --benchmark_filter=engine.
+# The insert benchmarks load the built Tarnel.vst3. Repetitions run interleaved in random order and
+# the tables take their medians, so other work on the machine skews the ratios little. Arguments go
+# to Google Benchmark and override these defaults, e.g. --benchmark_filter=engine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
