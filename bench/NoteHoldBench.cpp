@@ -1,154 +1,116 @@
-// Cost of one 512-sample block through the note hold engine, against two baselines measured in
-// the same run: the floor (copying the same events into a MidiBuffer, what a plain pass-through
-// costs) and the literal reference algorithm of the tests. Prints the ratios at the end.
+// Cost of one 512-sample block through the note hold engine, against floors measured in the
+// same run: the raw copy of the block's bytes (the host's refill of its buffer, which every
+// benchmark here pays first), the linear floor (one pass over the events appending each to a
+// reserved buffer, what any plug-in that reads and rewrites every event pays) and the literal
+// reference algorithm of the tests. RatioReporter prints the ratios at the end.
 
+#include "BenchTraffic.h"
 #include "NoteHoldEngine.h"
-#include "fixtures/RealtimeTraffic.h"
 #include "fixtures/ReferenceNoteHold.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
-struct Input
+using Traffic = test::RealtimeTraffic (*)();
+
+// MidiBuffer's record layout (sample position, size, then the message's bytes) appended at the
+// end: what addEvent writes for an event that is not earlier than the last one, without its
+// search for the insertion point from the front. The engine appends its output the same way, so
+// the ratio of the two is the cost of the hold logic alone.
+void appendRecord (juce::MidiBuffer& midi, const juce::uint8* bytes, int numBytes, int position) noexcept
 {
-    std::vector<juce::MidiBuffer> blocks;
-    int blockSize = 0;
-};
+    constexpr auto headerBytes = (int) (sizeof (int32_t) + sizeof (uint16_t));
+    auto& storage = midi.data;
+    const auto start = storage.size();
+    storage.insertMultiple (start, 0, headerBytes + numBytes);
 
-Input makeInput (test::RealtimeTraffic (*traffic)())
-{
-    const auto t = traffic();
-    Input input;
-    input.blockSize = t.blockSize;
-
-    for (const auto& block : t.blocks)
-        input.blocks.push_back (test::toBuffer (block));
-
-    return input;
+    auto* record = storage.getRawDataPointer() + start;
+    juce::writeUnaligned<int32_t> (record, position);
+    juce::writeUnaligned<uint16_t> (record + sizeof (int32_t), (uint16_t) numBytes);
+    std::memcpy (record + headerBytes, bytes, (size_t) numBytes);
 }
 
-constexpr size_t reservedBytes = 1 << 16;
-
-// The host's refill of its buffer: a plain byte copy, the same in every benchmark.
-void refill (juce::MidiBuffer& midi, const juce::MidiBuffer& source)
+void rawCopy (benchmark::State& state, Traffic traffic)
 {
-    midi.data.clearQuick();
-    midi.data.addArray (source.data);
-}
-
-void floorCopy (benchmark::State& state, test::RealtimeTraffic (*traffic)())
-{
-    const auto input = makeInput (traffic);
-    juce::MidiBuffer midi, out;
-    midi.ensureSize (reservedBytes);
-    out.ensureSize (reservedBytes);
-    size_t block = 0;
+    BenchTraffic input (traffic());
+    juce::MidiBuffer midi;
+    BenchTraffic::reserve (midi);
 
     for (auto _ : state)
     {
-        refill (midi, input.blocks[block++ % input.blocks.size()]);
-        out.clear();
-
-        for (const auto e : midi)
-            out.addEvent (e.data, e.numBytes, e.samplePosition);
-
-        benchmark::DoNotOptimize (out.data.getRawDataPointer());
+        input.refillNext (midi);
+        benchmark::DoNotOptimize (midi.data.getRawDataPointer());
+        benchmark::ClobberMemory();
     }
 }
 
-void referenceModel (benchmark::State& state, test::RealtimeTraffic (*traffic)())
+void linearFloor (benchmark::State& state, Traffic traffic)
 {
-    const auto input = makeInput (traffic);
+    BenchTraffic input (traffic());
+    juce::MidiBuffer midi, out;
+    BenchTraffic::reserve (midi);
+    BenchTraffic::reserve (out);
+
+    for (auto _ : state)
+    {
+        input.refillNext (midi);
+        out.data.clearQuick();
+
+        for (const auto e : midi)
+            appendRecord (out, e.data, e.numBytes, e.samplePosition);
+
+        // Handed back the way the engine hands its output over.
+        midi.swapWith (out);
+        benchmark::DoNotOptimize (midi.data.getRawDataPointer());
+        benchmark::ClobberMemory();
+    }
+}
+
+void referenceModel (benchmark::State& state, Traffic traffic)
+{
+    BenchTraffic input (traffic());
     test::ReferenceNoteHold reference;
     reference.prepare (48000);
     juce::MidiBuffer midi;
-    midi.ensureSize (reservedBytes);
+    BenchTraffic::reserve (midi);
     bool rearm = false;
-    size_t block = 0;
 
     for (auto _ : state)
     {
-        refill (midi, input.blocks[block++ % input.blocks.size()]);
-        reference.processBlock (midi, input.blockSize, true, rearm);
+        input.refillNext (midi);
+        reference.processBlock (midi, input.getBlockSize(), true, rearm);
         benchmark::DoNotOptimize (midi.data.getRawDataPointer());
+        benchmark::ClobberMemory();
     }
 }
 
-void engine (benchmark::State& state, test::RealtimeTraffic (*traffic)())
+void engine (benchmark::State& state, Traffic traffic)
 {
-    const auto input = makeInput (traffic);
+    BenchTraffic input (traffic());
     NoteHoldEngine engine;
-    engine.prepare (48000, input.blockSize);
+    engine.prepare (48000, input.getBlockSize());
     juce::MidiBuffer midi;
-    midi.ensureSize (reservedBytes);
-    size_t block = 0;
+    BenchTraffic::reserve (midi);
 
     for (auto _ : state)
     {
-        refill (midi, input.blocks[block++ % input.blocks.size()]);
-        engine.process (midi, input.blockSize, false);
+        input.refillNext (midi);
+        engine.process (midi, input.getBlockSize(), false);
         benchmark::DoNotOptimize (midi.data.getRawDataPointer());
+        benchmark::ClobberMemory();
     }
 }
-
-BENCHMARK_CAPTURE (floorCopy, sparse, test::sparseTraffic);
-BENCHMARK_CAPTURE (referenceModel, sparse, test::sparseTraffic);
-BENCHMARK_CAPTURE (engine, sparse, test::sparseTraffic);
-BENCHMARK_CAPTURE (floorCopy, dense, test::denseTraffic);
-BENCHMARK_CAPTURE (referenceModel, dense, test::denseTraffic);
-BENCHMARK_CAPTURE (engine, dense, test::denseTraffic);
-
-/** The console output, plus a table of ratios once every benchmark has run. */
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                nanosPerBlock[run.benchmark_name()] = run.real_accumulated_time * 1e9 / (double) run.iterations;
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-
-        std::printf ("\n%-8s %12s %14s %12s %14s %18s\n", "traffic", "floor ns", "reference ns", "engine ns",
-                     "engine/floor", "reference/engine");
-
-        for (const char* traffic : { "sparse", "dense" })
-        {
-            const auto floorNs = nanosPerBlock[std::string ("floorCopy/") + traffic];
-            const auto referenceNs = nanosPerBlock[std::string ("referenceModel/") + traffic];
-            const auto engineNs = nanosPerBlock[std::string ("engine/") + traffic];
-
-            if (floorNs > 0 && engineNs > 0)
-                std::printf ("%-8s %12.0f %14.0f %12.0f %14.2f %18.1f\n", traffic, floorNs, referenceNs, engineNs,
-                             engineNs / floorNs, referenceNs / engineNs);
-        }
-    }
-
-private:
-    std::map<std::string, double> nanosPerBlock;
-};
 } // namespace
 
-int main (int argc, char** argv)
-{
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_CAPTURE (rawCopy, sparse, test::sparseTraffic);
+BENCHMARK_CAPTURE (linearFloor, sparse, test::sparseTraffic);
+BENCHMARK_CAPTURE (referenceModel, sparse, test::sparseTraffic);
+BENCHMARK_CAPTURE (engine, sparse, test::sparseTraffic);
+BENCHMARK_CAPTURE (rawCopy, dense, test::denseTraffic);
+BENCHMARK_CAPTURE (linearFloor, dense, test::denseTraffic);
+BENCHMARK_CAPTURE (referenceModel, dense, test::denseTraffic);
+BENCHMARK_CAPTURE (engine, dense, test::denseTraffic);
