@@ -27,10 +27,14 @@ juce_add_plugin(Tarnel
 
 target_sources(Tarnel PRIVATE
     kit/ui/EditorScaling.cpp
+    kit/ui/HelpDialog.cpp
     kit/ui/PopupMenuPlacement.cpp
+    kit/ui/UrlOpener.cpp
+    kit/ui/WelcomeDialog.cpp
     plugin/DozuveRedavEditor.cpp
     plugin/DozuveRedavProcessor.cpp
     plugin/NoteHoldEngine.cpp
+    plugin/TarnelHelpDialog.cpp
     kit/services/AbortableRequest.cpp
     kit/services/SettingsStore.cpp
     kit/services/TelemetryClient.cpp

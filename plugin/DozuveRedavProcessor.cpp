@@ -44,6 +44,8 @@ kelvor::TelemetryClient::Config DozuveRedavProcessor::makeTelemetryConfig (const
     config.version = ProductInfo::version;
     config.heartbeatUrl = serviceBaseUrl + ProductInfo::heartbeatPath;
     config.settingsFolder = ProductInfo::settingsFolder;
+    config.consentVersion = ProductInfo::consentVersion;
+    config.welcomeVersion = ProductInfo::welcomeVersion;
     config.format = getFormatName (wrapperType);
 
     // Called on the telemetry thread; the context outlives the client (declared before it).

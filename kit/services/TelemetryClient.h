@@ -31,8 +31,8 @@ public:
         juce::String format;
         juce::String defaultHostName = "Unknown";
         std::function<juce::String()> hostNameProvider;
-        juce::String consentVersion = "2026-07-10";
-        juce::String welcomeVersion = "2026-08-26";
+        juce::String consentVersion; // empty: any stored consent will do
+        juce::String welcomeVersion; // empty: the welcome dialog never shows
         bool internalBuild = false;
         int initialDelayMs = 15000;
         int requestTimeoutMs = 10000;
