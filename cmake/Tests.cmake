@@ -4,6 +4,7 @@
 # (cmake/WindowsTests.cmake adds its own checks).
 
 add_library(tarnel_test_support STATIC
+    tests/support/FailingWrites.cpp
     tests/support/FileLockout.cpp
     tests/support/MessagePump.cpp
     tests/support/TestArguments.cpp
@@ -36,6 +37,7 @@ tarnel_add_test(tarnel_plugin_tests
         tests/plugin/ProcessorTest.cpp
         tests/plugin/SavedStateTest.cpp
         tests/plugin/ProcessorServicesTest.cpp
+        tests/plugin/TarnelHelpDialogTest.cpp
     LABELS unit)
 
 tarnel_add_test(tarnel_kit_tests
@@ -44,7 +46,10 @@ tarnel_add_test(tarnel_kit_tests
         tests/kit/TelemetryClientTest.cpp
         tests/kit/UpdateCheckerTest.cpp
         tests/kit/ui/EditorScalingTest.cpp
+        tests/kit/ui/HelpDialogTest.cpp
         tests/kit/ui/PopupMenuPlacementTest.cpp
+        tests/kit/ui/UrlOpenerTest.cpp
+        tests/kit/ui/WelcomeDialogTest.cpp
     LABELS unit)
 
 tarnel_add_test(tarnel_host_tests
