@@ -4,7 +4,8 @@
 //     build/tarnel_render [output folder]      (default: docs)
 //
 // writes editor-50.png, editor-100.png and editor-200.png, then help-dialog.png,
-// help-dialog-update.png and welcome-dialog.png. The window is drawn exactly as the host would
+// help-dialog-privacy.png (its body scrolled to the privacy choice), help-dialog-update.png and
+// welcome-dialog.png. The window is drawn exactly as the host would
 // show it, with no display needed. HOME points at a temporary folder while it runs,
 // so the pictures never depend on, nor change, the user's remembered window size.
 
@@ -68,6 +69,11 @@ bool renderDialogs (const juce::File& folder)
     help.setVisible (true);
 
     auto ok = writePicture (editor, folder.getChildFile ("help-dialog.png"));
+
+    // Further down the body: the privacy choice under its heading, and the credits.
+    help.getViewport().setViewPosition (0, help.getContent().telemetryToggle.getY() - 36);
+    ok = writePicture (editor, folder.getChildFile ("help-dialog-privacy.png")) && ok;
+    help.getViewport().setViewPosition (0, 0);
 
     help.setUpdateInfo ("1.4.0", juce::String (ProductInfo::serviceBaseUrl) + "/download/tarnel/");
     ok = writePicture (editor, folder.getChildFile ("help-dialog-update.png")) && ok;

@@ -331,10 +331,6 @@ TEST (HelpDialog, CopyIdCopiesAndComesBackAfterTheDelay)
 
         click (button);
         EXPECT_EQ (juce::String ("Copied"), button.getButtonText());
-
-        if (test::hasDisplay())
-            EXPECT_EQ (id, juce::SystemClipboard::getTextFromClipboard());
-
         test::pumpMessages (900);
         EXPECT_EQ (juce::String ("Copied"), button.getButtonText()) << "still within 1.2 s";
         EXPECT_TRUE (test::pumpMessagesUntil ([&] { return button.getButtonText() == "Copy ID"; }, 1500));
@@ -364,6 +360,21 @@ TEST (HelpDialog, CopyIdCopiesAndComesBackAfterTheDelay)
         click (f.content().copyIdButton);
         EXPECT_EQ (juce::String ("Copy ID"), f.content().copyIdButton.getButtonText());
     }
+}
+
+TEST (HelpDialog, CopyIdPutsTheIdOnTheClipboardOnScreen)
+{
+    if (! test::hasDisplay())
+        GTEST_SKIP() << "the clipboard needs a display";
+
+    Fixture f;
+    juce::SystemClipboard::copyTextToClipboard ("before");
+    click (f.content().copyIdButton);
+    EXPECT_EQ (juce::String ("before"), juce::SystemClipboard::getTextFromClipboard()) << "no ID, nothing copied";
+
+    f.dialog->setInstanceId ("6f1c2d0e-0000-4000-8000-000000000001");
+    click (f.content().copyIdButton);
+    EXPECT_EQ (juce::String ("6f1c2d0e-0000-4000-8000-000000000001"), juce::SystemClipboard::getTextFromClipboard());
 }
 
 TEST (HelpDialog, DrawsBackdropPanelBandsAndUpdateCard)
