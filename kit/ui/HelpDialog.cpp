@@ -73,8 +73,8 @@ const juce::String globeIcon = juce::String (svgOpen)
 
 // Round joins: the face's outline closes at a sharp corner whose mitre would stick out.
 const juce::String chatIcon = juce::String (svgOpen)
-    + "<path stroke-linejoin=\"round\" d=\"M7.5 7.5c3-1.2 6-1.2 9 0 1.3 2.1 2 4.4 2.1 7-1.1.9-2.2 1.5-3.4 1.9l-.9-1.3c-1.5.4-3.1.4-4.6 "
-      "0l-.9 1.3c-1.2-.4-2.3-1-3.4-1.9.1-2.6.8-4.9 2.1-7z\"/>"
+    + "<path stroke-linejoin=\"round\" d=\"M7.5 7.5c3-1.2 6-1.2 9 0 1.3 2.1 2 4.4 2.1 7-1.1.9-2.2 1.5-3.4 1.9"
+      "l-.9-1.3c-1.5.4-3.1.4-4.6 0l-.9 1.3c-1.2-.4-2.3-1-3.4-1.9.1-2.6.8-4.9 2.1-7z\"/>"
       "<circle cx=\"9.5\" cy=\"12\" r=\"1\" fill=\"#cad3f5\" stroke=\"none\"/>"
       "<circle cx=\"14.5\" cy=\"12\" r=\"1\" fill=\"#cad3f5\" stroke=\"none\"/></svg>";
 
