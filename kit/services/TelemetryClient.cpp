@@ -178,10 +178,10 @@ void TelemetryClient::requestForcedHeartbeat()
     requestHeartbeat();
 }
 
-void TelemetryClient::setTelemetryEnabled (bool shouldBeEnabled)
+bool TelemetryClient::setTelemetryEnabled (bool shouldBeEnabled)
 {
     if (config.settingsFolder.isEmpty())
-        return;
+        return false;
 
     auto state = loadState();
     state.telemetryEnabled = shouldBeEnabled;
@@ -195,7 +195,7 @@ void TelemetryClient::setTelemetryEnabled (bool shouldBeEnabled)
         state.firstSeenAtUtc = now();
     }
 
-    saveState (state);
+    return saveState (state);
 }
 
 bool TelemetryClient::isTelemetryEnabled() const

@@ -59,7 +59,9 @@ public:
     void requestHeartbeat();
     void requestForcedHeartbeat();
 
-    void setTelemetryEnabled (bool shouldBeEnabled);
+    /** Stores the user's choice with the current consent version; false when it could not be
+        stored. */
+    bool setTelemetryEnabled (bool shouldBeEnabled);
     bool isTelemetryEnabled() const;
     bool shouldShowWelcome() const;
     void markWelcomeShown();

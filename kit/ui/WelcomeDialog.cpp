@@ -246,10 +246,11 @@ void WelcomeDialog::continueClicked()
 {
     const bool consent = consentToggle.getToggleState();
 
-    // Neither call reports a failed write: an unwritable settings folder still lets the user
-    // in, and the dialog simply comes back with the next editor.
-    telemetry.setTelemetryEnabled (consent);
-    telemetry.markWelcomeShown();
+    // The welcome counts as seen only once the choice is stored: otherwise a write failing
+    // for a moment could keep an earlier consent the user has just declined, and never ask
+    // again. A failed write still lets the user in; the dialog comes back with the next editor.
+    if (telemetry.setTelemetryEnabled (consent))
+        telemetry.markWelcomeShown();
 
     setVisible (false);
 

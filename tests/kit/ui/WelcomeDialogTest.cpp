@@ -165,6 +165,7 @@ TEST_F (WelcomeDialogTest, AnUnwritableSettingsFolderStillLetsTheUserInAndLosesN
        #endif
 
         f.pressContinue();
+        EXPECT_FALSE (f.client.setTelemetryEnabled (true)) << "a choice that was not stored says so";
     }
 
     EXPECT_FALSE (f.dialog.isVisible());
@@ -174,6 +175,8 @@ TEST_F (WelcomeDialogTest, AnUnwritableSettingsFolderStillLetsTheUserInAndLosesN
     // Nothing was stored, so the next editor asks again.
     Fixture next;
     EXPECT_TRUE (next.dialog.showIfNeeded());
+    EXPECT_TRUE (next.client.setTelemetryEnabled (true));
+    EXPECT_EQ (juce::String ("kept"), record()["install_id"].toString());
 }
 
 TEST_F (WelcomeDialogTest, TheCardIsCentredCappedAndShrinksToALowDialog)
