@@ -449,10 +449,18 @@ void HelpDialog::paint (juce::Graphics& g)
                       juce::Justification::centredLeft, 1, 0.75f);
 
     const auto footerY = y + panel.getHeight() - footerHeight;
-    g.setColour (Colours::band);
-    g.fillRect (x, footerY, w, footerHeight);
-    g.setColour (Colours::footerLine);
-    g.fillRect (x, footerY, w, 1);
+    {
+        // Kept inside the panel's rounded bottom corners.
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path rounded;
+        rounded.addRoundedRectangle (panel.toFloat(), cornerRadius);
+        g.reduceClipRegion (rounded);
+
+        g.setColour (Colours::band);
+        g.fillRect (x, footerY, w, footerHeight);
+        g.setColour (Colours::footerLine);
+        g.fillRect (x, footerY, w, 1);
+    }
 
     const auto inner = juce::jmax (0, w - 2 * sidePadding);
     const auto vw = juce::jmin (inner, versionWidth);

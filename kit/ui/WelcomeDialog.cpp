@@ -358,11 +358,19 @@ void WelcomeDialog::paint (juce::Graphics& g)
                       juce::jmax (card.getWidth() - 2 * padding, 0), hh, juce::Justification::centredLeft, 1);
 
     const auto footerTop = card.getBottom() - fh;
-    g.setColour (Colours::footerBand);
-    g.fillRect (card.getX(), footerTop, card.getWidth(), fh);
-    g.setColour (Colours::footerLine);
-    g.drawLine ((float) card.getX() + 1.0f, (float) footerTop, (float) card.getRight() - 1.0f, (float) footerTop,
-                1.0f);
+    {
+        // Kept inside the card's rounded bottom corners.
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path rounded;
+        rounded.addRoundedRectangle (card.toFloat(), cornerRadius);
+        g.reduceClipRegion (rounded);
+
+        g.setColour (Colours::footerBand);
+        g.fillRect (card.getX(), footerTop, card.getWidth(), fh);
+        g.setColour (Colours::footerLine);
+        g.drawLine ((float) card.getX() + 1.0f, (float) footerTop, (float) card.getRight() - 1.0f,
+                    (float) footerTop, 1.0f);
+    }
 
     drawText (g, description, descriptionArea, Colours::text);
 
