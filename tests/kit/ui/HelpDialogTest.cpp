@@ -298,6 +298,15 @@ TEST (HelpDialog, HeaderButtonsOpenTheirPagesAndContactPrefersTheCallback)
     for (size_t i = 0; i < buttons.size(); ++i)
     {
         EXPECT_EQ (tooltips[(int) i], buttons[i]->getTooltip());
+
+        // Drawn in the text colour, white under the mouse and when pressed.
+        ASSERT_NE (nullptr, buttons[i]->getNormalImage());
+        ASSERT_NE (nullptr, buttons[i]->getOverImage());
+        ASSERT_NE (nullptr, buttons[i]->getDownImage());
+        EXPECT_TRUE (buttons[i]->getNormalImage()->createCopy()->replaceColour (juce::Colour (0xffcad3f5), {}));
+        EXPECT_FALSE (buttons[i]->getOverImage()->createCopy()->replaceColour (juce::Colour (0xffcad3f5), {}));
+        EXPECT_TRUE (buttons[i]->getDownImage()->createCopy()->replaceColour (juce::Colours::white, {}));
+
         click (*buttons[i]);
     }
 
