@@ -27,13 +27,17 @@ juce_add_plugin(Tarnel
 
 target_sources(Tarnel PRIVATE
     kit/ui/EditorScaling.cpp
+    kit/ui/HelpDialog.cpp
     kit/ui/PopupMenuPlacement.cpp
     kit/ui/SupportDialog.cpp
+    kit/ui/UrlOpener.cpp
+    kit/ui/WelcomeDialog.cpp
     plugin/DozuveRedavEditor.cpp
     plugin/DozuveRedavEditorLookAndFeels.cpp
     plugin/DozuveRedavProcessor.cpp
     plugin/NoteHoldEngine.cpp
     plugin/SupportSnapshot.cpp
+    plugin/TarnelHelpDialog.cpp
     kit/services/AbortableRequest.cpp
     kit/services/BoundedJson.cpp
     kit/services/SettingsStore.cpp

@@ -5,6 +5,7 @@
 
 add_library(tarnel_test_support STATIC
     tests/support/EnabledSwitch.cpp
+    tests/support/FailingWrites.cpp
     tests/support/FileLockout.cpp
     tests/support/MessagePump.cpp
     tests/support/SmallStack.cpp
@@ -40,6 +41,7 @@ tarnel_add_test(tarnel_plugin_tests
         tests/plugin/SavedStateTest.cpp
         tests/plugin/ProcessorServicesTest.cpp
         tests/plugin/SupportSnapshotTest.cpp
+        tests/plugin/TarnelHelpDialogTest.cpp
     LABELS unit)
 
 tarnel_add_test(tarnel_kit_tests
@@ -51,7 +53,10 @@ tarnel_add_test(tarnel_kit_tests
         tests/kit/SupportRequestClientTest.cpp
         tests/kit/ui/SupportDialogTest.cpp
         tests/kit/ui/EditorScalingTest.cpp
+        tests/kit/ui/HelpDialogTest.cpp
         tests/kit/ui/PopupMenuPlacementTest.cpp
+        tests/kit/ui/UrlOpenerTest.cpp
+        tests/kit/ui/WelcomeDialogTest.cpp
     LABELS unit)
 
 tarnel_add_test(tarnel_host_tests

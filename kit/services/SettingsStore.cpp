@@ -16,6 +16,31 @@ juce::CriticalSection& getProcessLock()
     return lock;
 }
 
+// The framework's replaceWithText ignores a failed write (a full disk, a size limit) and would
+// then put a short or empty file in place of the settings, so the write is checked here.
+bool writeCompletely (const juce::File& target, const juce::String& text)
+{
+    juce::int64 written = 0;
+    {
+        juce::FileOutputStream out (target);
+
+        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
+            return false;
+
+        if (! out.writeText (text, false, false, "\r\n"))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+
+        written = out.getPosition();
+    }
+
+    return target.getSize() == written;
+}
+
 // var counts arrays as objects too; only a JSON object will do here.
 bool isJsonObject (const juce::var& value)
 {
@@ -121,7 +146,7 @@ bool SettingsStore::save (const juce::File& file, const juce::var& root) const
     juce::TemporaryFile temporary (file);
     const auto text = juce::JSON::toString (root, true, 15);
 
-    if (! temporary.getFile().replaceWithText (text, false, false, "\r\n"))
+    if (! writeCompletely (temporary.getFile(), text))
         return false;
 
     if (! temporary.overwriteTargetFileWithTemporary())

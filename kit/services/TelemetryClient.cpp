@@ -170,10 +170,10 @@ void TelemetryClient::requestForcedHeartbeat()
     requestHeartbeat();
 }
 
-void TelemetryClient::setTelemetryEnabled (bool shouldBeEnabled)
+bool TelemetryClient::setTelemetryEnabled (bool shouldBeEnabled)
 {
     if (config.settingsFolder.isEmpty())
-        return;
+        return false;
 
     auto state = loadState();
     state.telemetryEnabled = shouldBeEnabled;
@@ -187,7 +187,7 @@ void TelemetryClient::setTelemetryEnabled (bool shouldBeEnabled)
         state.firstSeenAtUtc = now();
     }
 
-    saveState (state);
+    return saveState (state);
 }
 
 bool TelemetryClient::isTelemetryEnabled() const

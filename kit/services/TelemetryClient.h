@@ -31,8 +31,8 @@ public:
         juce::String format;
         juce::String defaultHostName = "Unknown";
         std::function<juce::String()> hostNameProvider;
-        juce::String consentVersion = "2026-07-10";
-        juce::String welcomeVersion = "2026-08-26";
+        juce::String consentVersion; // empty: any stored consent will do
+        juce::String welcomeVersion; // empty: the welcome dialog never shows
         bool internalBuild = false;
         int initialDelayMs = 15000;
         int requestTimeoutMs = 10000;
@@ -59,7 +59,9 @@ public:
     void requestHeartbeat();
     void requestForcedHeartbeat();
 
-    void setTelemetryEnabled (bool shouldBeEnabled);
+    /** Stores the user's choice with the current consent version; false when it could not be
+        stored. */
+    bool setTelemetryEnabled (bool shouldBeEnabled);
     bool isTelemetryEnabled() const;
     bool shouldShowWelcome() const;
     void markWelcomeShown();

@@ -1,4 +1,5 @@
 #include "services/SettingsStore.h"
+#include "support/FailingWrites.h"
 #include "support/FileLockout.h"
 #include "support/SmallStack.h"
 #include "support/TestArguments.h"
@@ -205,6 +206,30 @@ TEST_F (SettingsStoreTest, AFileThatCannotBeReadIsNeverWrittenOver)
 
     EXPECT_EQ (juce::String ("abc"), readRaw()["telemetry"]["install_id"].toString());
     EXPECT_EQ (2.0, store.getDouble ("ui", "scale", 0.0));
+    EXPECT_TRUE (store.setValue ("ui", "scale", 1.5));
+    EXPECT_EQ (juce::String ("abc"), readRaw()["telemetry"]["install_id"].toString());
+}
+
+TEST_F (SettingsStoreTest, AWriteThatCannotCompleteLeavesTheFileAsItWas)
+{
+    // A full disk lets the temporary file be made but not filled; an empty file must not take
+    // the place of the settings.
+    const juce::String before (R"({"telemetry": {"install_id": "abc"}, "ui": {"scale": 2.0}})");
+    writeRaw (before);
+
+    {
+        test::FailingWrites failing;
+
+        if (! failing.isActive())
+            GTEST_SKIP() << "writes cannot be made to fail here";
+
+        EXPECT_FALSE (store.setValue ("ui", "scale", 1.5));
+        EXPECT_FALSE (store.setSection ("updates", object ({ { "latest_version", "1.4" } })));
+    }
+
+    EXPECT_EQ (before, settingsFile().loadFileAsString());
+    EXPECT_EQ (1, settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories))
+        << "no temporary file left";
     EXPECT_TRUE (store.setValue ("ui", "scale", 1.5));
     EXPECT_EQ (juce::String ("abc"), readRaw()["telemetry"]["install_id"].toString());
 }

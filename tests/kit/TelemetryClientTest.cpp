@@ -33,6 +33,8 @@ protected:
         config.heartbeatUrl = server.getBaseUrl() + MakerServiceStandIn::heartbeatPath;
         config.settingsFolder = folder;
         config.format = "vst3";
+        config.consentVersion = "2026-07-10";
+        config.welcomeVersion = "2026-08-26";
         config.hostNameProvider = [this] { return hostName; };
         config.initialDelayMs = initialDelayMs;
         config.requestTimeoutMs = 3000;

@@ -27,6 +27,8 @@ TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
     EXPECT_EQ (server.getBaseUrl() + "/api/updates/tarnel.json", first->updateChecker.config.feedUrl);
     EXPECT_EQ (server.getBaseUrl() + "/api/telemetry/heartbeat", first->telemetry.config.heartbeatUrl);
     EXPECT_EQ (juce::String ("KELVOR/Tarnel"), first->telemetry.config.settingsFolder);
+    EXPECT_EQ (juce::String ("2026-07-10"), first->telemetry.config.consentVersion) << "the kit has no default";
+    EXPECT_EQ (juce::String ("2026-08-26"), first->telemetry.config.welcomeVersion) << "the kit has no default";
     EXPECT_EQ (kelvor::UpdateChecker::UpdateStatus::checking, first->updateChecker.getStatus());
 
     ASSERT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000));

@@ -2,6 +2,7 @@
 #include "Wine.h"
 
 #include "services/SettingsStore.h"
+#include "ui/UrlOpener.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -81,8 +82,12 @@ int main (int argc, char** argv)
             kelvor::SettingsStore ("KELVOR/Tarnel").setSection ("updates", juce::var (cache));
         }
 
+        // No test opens the user's browser; tests of links put recorders of their own in place.
+        kelvor::UrlOpener::setHandler ([] (const juce::URL&) {});
+
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
+        kelvor::UrlOpener::setHandler ({});
     }
 
     if (! home.empty())

@@ -1,17 +1,22 @@
-// Renders the plug-in window headless to PNG files at 50 %, 100 % and 200 %.
+// Renders the plug-in window headless to PNG files at 50 %, 100 % and 200 %, and its dialogs
+// over the window at 100 %.
 //
 //     build/tarnel_render [output folder]      (default: docs)
 //
-// writes editor-50.png, editor-100.png and editor-200.png, and the contact-support form over the
-// window at 100 %: support-empty.png, support-filled.png and support-failed.png (a real send to a
-// closed loopback port). The window is drawn exactly as the host would show it, with no display
-// needed. HOME points at a temporary folder while it runs, so the pictures never depend on, nor
-// change, the user's remembered window size.
+// writes editor-50.png, editor-100.png and editor-200.png, then help-dialog.png,
+// help-dialog-privacy.png (its body scrolled to the privacy choice), help-dialog-update.png and
+// welcome-dialog.png, and the contact-support form: support-empty.png, support-filled.png and
+// support-failed.png (a real send to a closed loopback port). The window is drawn exactly as the host would
+// show it, with no display needed. HOME points at a temporary folder while it runs,
+// so the pictures never depend on, nor change, the user's remembered window size.
 
 #include "DozuveRedavEditor.h"
 #include "DozuveRedavProcessor.h"
-#include "ProductInfo.h"
+#include "TarnelHelpDialog.h"
 #include "ui/SupportDialog.h"
+#include "ui/UrlOpener.h"
+#include "ui/WelcomeDialog.h"
+#include "ProductInfo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,8 +33,9 @@ namespace
 {
 constexpr int percentages[] = { 50, 100, 200 };
 
-bool write (const juce::Image& image, const juce::File& file)
+bool writePicture (juce::Component& editor, const juce::File& file)
 {
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     file.deleteFile();
 
     juce::FileOutputStream out (file);
@@ -54,10 +60,42 @@ bool render (int percentage, const juce::File& folder)
     editor.setSize (DozuveRedavEditor::logicalWidth * percentage / 100,
                     DozuveRedavEditor::logicalHeight * percentage / 100);
 
-    return write (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f),
-                  folder.getChildFile ("editor-" + juce::String (percentage) + ".png"));
+    return writePicture (editor, folder.getChildFile ("editor-" + juce::String (percentage) + ".png"));
 }
 
+// The dialogs cover the editor's whole area at 100 %, as they do once the editor carries them.
+bool renderDialogs (const juce::File& folder)
+{
+    DozuveRedavProcessor processor;
+    DozuveRedavEditor editor (processor);
+    editor.setSize (DozuveRedavEditor::logicalWidth, DozuveRedavEditor::logicalHeight);
+
+    TarnelHelpDialog help;
+    editor.addChildComponent (help);
+    help.setBounds (editor.getLocalBounds());
+    help.setTelemetryToggle (true);
+    help.setVisible (true);
+
+    auto ok = writePicture (editor, folder.getChildFile ("help-dialog.png"));
+
+    // Further down the body: the privacy choice under its heading, and the credits.
+    help.getViewport().setViewPosition (0, help.getContent().telemetryToggle.getY() - 36);
+    ok = writePicture (editor, folder.getChildFile ("help-dialog-privacy.png")) && ok;
+    help.getViewport().setViewPosition (0, 0);
+
+    help.setUpdateInfo ("1.4.0", juce::String (ProductInfo::serviceBaseUrl) + "/download/tarnel/");
+    ok = writePicture (editor, folder.getChildFile ("help-dialog-update.png")) && ok;
+    help.setVisible (false);
+
+    kelvor::WelcomeDialog welcome (processor.telemetry,
+                                   { ProductInfo::welcomeDescription,
+                                     juce::String (ProductInfo::serviceBaseUrl) + ProductInfo::welcomeTermsPath });
+    editor.addChildComponent (welcome);
+    welcome.setBounds (editor.getLocalBounds());
+    ok = welcome.showIfNeeded() && ok;
+
+    return writePicture (editor, folder.getChildFile ("welcome-dialog.png")) && ok;
+}
 // An address on this machine where nothing listens, so the failed send is a real one.
 juce::String closedLoopbackUrl()
 {
@@ -124,8 +162,7 @@ bool renderSupport (const juce::String& state, const juce::File& folder)
                 juce::Thread::sleep (5);
     }
 
-    return write (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f),
-                  folder.getChildFile ("support-" + state + ".png"));
+    return writePicture (editor, folder.getChildFile ("support-" + state + ".png"));
 }
 } // namespace
 
@@ -142,11 +179,18 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI gui;
 
+        // Nothing drawn here may open a browser.
+        kelvor::UrlOpener::setHandler ([] (const juce::URL&) {});
+
         for (auto percentage : percentages)
             ok = ok && render (percentage, folder);
 
+        ok = ok && renderDialogs (folder);
+
         for (auto* state : { "empty", "filled", "failed" })
             ok = ok && renderSupport (state, folder);
+
+        kelvor::UrlOpener::setHandler ({});
     }
 
     home.deleteRecursively();

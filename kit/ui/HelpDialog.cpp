@@ -1,0 +1,551 @@
+#include "HelpDialog.h"
+
+#include "services/TelemetryClient.h"
+
+namespace kelvor
+{
+namespace
+{
+namespace Colours
+{
+const juce::Colour backdrop { 0xb2000000 };
+const juce::Colour panel { 0xff11111b };
+const juce::Colour band { 0xff181926 };
+const juce::Colour control { 0xff24273a };
+const juce::Colour controlHover { 0xff323546 };
+const juce::Colour controlDown { 0xff404353 };
+const juce::Colour border { 0xff5b6078 };
+const juce::Colour footerLine { 0x805b6078 };
+const juce::Colour buttonOutline { 0x995b6078 };
+const juce::Colour accent { 0xff8bd5ca };
+const juce::Colour text { 0xffcad3f5 };
+const juce::Colour secondaryText { 0xffa5adcb };
+const juce::Colour update { 0xfff5bde6 };
+const juce::Colour iconHover { 0xffffffff };
+} // namespace Colours
+
+const juce::String title ("Help & Privacy");
+const juce::String copyIdText ("Copy ID");
+const juce::String copiedText ("Copied");
+constexpr int copiedFeedbackMs = 1200;
+constexpr int tooltipDelayMs = 700;
+
+// Panel and header, in dialog pixels.
+constexpr int maxMargin = 40;
+constexpr int marginDivisor = 12;
+constexpr int maxPanelWidth = 880;
+constexpr int maxPanelHeight = 680;
+constexpr float cornerRadius = 6.0f;
+constexpr int headerHeight = 55;
+constexpr int footerHeight = 38;
+constexpr int sidePadding = 25;
+constexpr int closeWidth = 68;
+constexpr int closeHeight = 24;
+constexpr int closeTop = 15;
+constexpr int closeOffset = 43; // from the inner right edge to the close button's x
+constexpr int compactPanelWidth = 560;
+constexpr int iconGap = 12;
+constexpr int titleGap = 8;
+constexpr int versionWidth = 90;
+constexpr int bodyInset = 10;
+constexpr int scrollBarThickness = 6;
+constexpr int scrollStepX = 16;
+constexpr int scrollStepY = 48;
+constexpr int contentScrollBarRoom = 12;
+
+// Body layout, in content pixels.
+constexpr int left = 20;
+constexpr int top = 20;
+constexpr int textInset = 40;
+constexpr int cardTextX = 32;
+constexpr int linkHeight = 24;
+constexpr float headingHeight = 18.0f;
+constexpr float bodyHeight = 14.0f;
+constexpr float linkFontHeight = 14.0f;
+
+// The header icons, drawn from 24 x 24 SVG documents in the text colour.
+const char* const svgOpen = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" "
+                            "stroke=\"#cad3f5\" stroke-width=\"1.8\">";
+
+const juce::String globeIcon = juce::String (svgOpen)
+    + "<circle cx=\"12\" cy=\"12\" r=\"8.5\"/>"
+      "<path d=\"M3.5 12h17M12 3.5c4.5 5 4.5 12 0 17-4.5-5-4.5-12 0-17z\"/></svg>";
+
+// Round joins: the face's outline closes at a sharp corner whose mitre would stick out.
+const juce::String chatIcon = juce::String (svgOpen)
+    + "<path stroke-linejoin=\"round\" d=\"M7.5 7.5c3-1.2 6-1.2 9 0 1.3 2.1 2 4.4 2.1 7-1.1.9-2.2 1.5-3.4 1.9"
+      "l-.9-1.3c-1.5.4-3.1.4-4.6 0l-.9 1.3c-1.2-.4-2.3-1-3.4-1.9.1-2.6.8-4.9 2.1-7z\"/>"
+      "<circle cx=\"9.5\" cy=\"12\" r=\"1\" fill=\"#cad3f5\" stroke=\"none\"/>"
+      "<circle cx=\"14.5\" cy=\"12\" r=\"1\" fill=\"#cad3f5\" stroke=\"none\"/></svg>";
+
+const juce::String envelopeIcon = juce::String (svgOpen)
+    + "<rect x=\"4\" y=\"6\" width=\"16\" height=\"12\" rx=\"2\"/><path d=\"m5 8 7 5 7-5\"/></svg>";
+
+const juce::String bookIcon = juce::String (svgOpen)
+    + "<path stroke-linejoin=\"round\" d=\"M4 5.5c3 0 5 .7 8 2.3v11c-3-1.6-5-2.3-8-2.3zm16 0c-3 0-5 .7-8 "
+      "2.3v11c3-1.6 5-2.3 8-2.3z\"/></svg>";
+
+std::unique_ptr<juce::Drawable> makeIcon (const juce::String& svg)
+{
+    if (auto xml = juce::parseXML (svg))
+        return juce::Drawable::createFromSVG (*xml);
+
+    return {};
+}
+
+juce::Font makeFont (float height, bool bold)
+{
+    return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
+}
+
+void openLink (const juce::String& url)
+{
+    if (url.isNotEmpty())
+        UrlOpener::open (juce::URL (url));
+}
+} // namespace
+
+//==============================================================================
+HelpDialog::LookAndFeel::LookAndFeel()
+{
+    setColour (juce::TextButton::buttonColourId, Colours::control);
+    setColour (juce::TextButton::textColourOffId, Colours::text);
+    setColour (juce::TextButton::textColourOnId, Colours::text);
+    setColour (juce::ToggleButton::textColourId, Colours::text);
+    setColour (juce::ToggleButton::tickColourId, Colours::accent);
+    setColour (juce::TooltipWindow::backgroundColourId, Colours::control);
+    setColour (juce::TooltipWindow::textColourId, Colours::text);
+    setColour (juce::TooltipWindow::outlineColourId, Colours::border);
+}
+
+void HelpDialog::LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                                    bool highlighted, bool down)
+{
+    const juce::Rectangle<float> area (0.5f, 0.5f, (float) juce::jmax (0, button.getWidth() - 1),
+                                       (float) juce::jmax (0, button.getHeight() - 1));
+    constexpr float corner = 4.0f;
+
+    g.setColour (down ? Colours::controlDown : highlighted ? Colours::controlHover : Colours::control);
+    g.fillRoundedRectangle (area, corner);
+
+    g.setColour (button.hasKeyboardFocus (true) ? Colours::accent : Colours::buttonOutline);
+    g.drawRoundedRectangle (area, corner, 1.0f);
+}
+
+juce::Font HelpDialog::LookAndFeel::getTextButtonFont (juce::TextButton&, int)
+{
+    return makeFont (13.0f, false);
+}
+
+//==============================================================================
+HelpDialog::Content::Content (HelpDialog& o)
+    : owner (&o)
+{
+    const auto& config = owner->config;
+
+    for (auto* link : { &downloadUpdateLink, &mcpLink, &termsLink, &noticesLink, &extraLink })
+    {
+        link->setFont (makeFont (linkFontHeight, true), false, juce::Justification::centredLeft);
+        link->setColour (juce::HyperlinkButton::textColourId, Colours::accent);
+        link->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        addAndMakeVisible (*link);
+    }
+
+    downloadUpdateLink.setButtonText ("Download update");
+    downloadUpdateLink.setColour (juce::HyperlinkButton::textColourId, Colours::update);
+
+    mcpLink.setButtonText ("Set up Kelvor MCP");
+    mcpLink.setURL (juce::URL (config.mcpUrl));
+    termsLink.setButtonText ("Terms & Privacy");
+    termsLink.setURL (juce::URL (config.termsUrl));
+    noticesLink.setButtonText ("Third-party notices");
+    noticesLink.setURL (juce::URL (config.noticesUrl));
+    extraLink.setButtonText (config.extraLinkText);
+    extraLink.setURL (juce::URL (config.extraLinkUrl));
+
+    telemetryToggle.setButtonText ("Help improve " + config.productName);
+    telemetryToggle.setTooltip (TelemetryClient::getConsentDescription());
+    telemetryToggle.onClick = [this]
+    {
+        if (owner->onTelemetryChanged)
+            owner->onTelemetryChanged (telemetryToggle.getToggleState());
+    };
+    addAndMakeVisible (telemetryToggle);
+
+    copyIdButton.setButtonText (copyIdText);
+    copyIdButton.setTooltip ("Copy this " + config.productName + " MCP instance ID");
+    copyIdButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    copyIdButton.onClick = [this] { copyInstanceId(); };
+    addAndMakeVisible (copyIdButton);
+
+    instanceIdLabel.setFont (makeFont (13.0f, false));
+    instanceIdLabel.setColour (juce::Label::textColourId, Colours::text);
+    instanceIdLabel.setBorderSize ({ 0, 0, 0, 0 });
+    instanceIdLabel.setTitle ("Current instance ID");
+    addAndMakeVisible (instanceIdLabel);
+}
+
+HelpDialog::Content::~Content() = default;
+
+void HelpDialog::Content::copyInstanceId()
+{
+    if (instanceId.isEmpty())
+        return;
+
+    juce::SystemClipboard::copyTextToClipboard (instanceId);
+    copyIdButton.setButtonText (copiedText);
+
+    // Each click restores the text on its own; a content destroyed meanwhile is left alone.
+    juce::Timer::callAfterDelay (copiedFeedbackMs, [safe = juce::Component::SafePointer<Content> (this)]
+    {
+        if (safe != nullptr)
+            safe->copyIdButton.setButtonText (copyIdText);
+    });
+}
+
+int HelpDialog::Content::addTextBlock (const juce::String& text, int x, int y, int width, float fontHeight,
+                                       juce::Colour colour, bool bold)
+{
+    juce::AttributedString attributed;
+    attributed.append (text, makeFont (fontHeight, bold), colour);
+    attributed.setJustification (juce::Justification::topLeft);
+    attributed.setLineSpacing (1.0f);
+    attributed.setWordWrap (juce::AttributedString::byWord);
+
+    auto layout = std::make_unique<juce::TextLayout>();
+    layout->createLayout (attributed, (float) juce::jmax (1, width), 10000000.0f);
+
+    const auto height = (int) std::ceil (layout->getHeight());
+    blocks.push_back ({ text, std::move (layout),
+                        juce::Rectangle<float> ((float) x, (float) y, (float) width, (float) height) });
+    return height;
+}
+
+void HelpDialog::Content::updateLayout (int a)
+{
+    const auto& config = owner->config;
+    const auto b = juce::jmax (1, a - textInset);
+    int c = top;
+
+    blocks.clear();
+    downloadUpdateLink.setVisible (updateVersion.isNotEmpty());
+    updateCard = {};
+
+    if (updateVersion.isNotEmpty())
+    {
+        const bool compact = b < 480;
+        const auto cardHeight = compact ? 90 : 64;
+        const auto tw = compact ? b - 24 : b - 168;
+        updateCard = { left, top, b, cardHeight };
+
+        const auto t = addTextBlock ("Update available: v" + updateVersion, cardTextX, 30, tw, 15.0f, Colours::text,
+                                     true);
+        addTextBlock ("Download the latest " + config.productName + " version.", cardTextX, t + 34, tw, 13.0f,
+                      Colours::secondaryText, false);
+
+        if (compact)
+            downloadUpdateLink.setBounds (cardTextX, 78, 138, linkHeight);
+        else
+            downloadUpdateLink.setBounds (b - 130, 40, 138, linkHeight);
+
+        c = cardHeight + 44;
+    }
+
+    const auto k = juce::jmin (2 * b / 5, 220);
+
+    for (auto& section : config.sections)
+    {
+        if (section.title.isNotEmpty())
+            c += addTextBlock (section.title, left, c, b, headingHeight, Colours::accent, true) + 8;
+
+        if (section.body.isNotEmpty())
+            c += addTextBlock (section.body, left, c, b, bodyHeight, Colours::text, false) + 12;
+
+        for (auto& row : section.rows)
+        {
+            const auto labelHeight = addTextBlock (row.label, left, c, k - 12, bodyHeight, Colours::text, false);
+            const auto textHeight = addTextBlock (row.text, k + left, c, b - k, bodyHeight, Colours::text, false);
+            c += juce::jmax (22, labelHeight, textHeight) + 2;
+        }
+
+        c += 12;
+    }
+
+    const bool mcpShown = config.mcpDescription.isNotEmpty();
+    mcpLink.setVisible (mcpShown);
+    copyIdButton.setVisible (mcpShown);
+    instanceIdLabel.setVisible (mcpShown);
+    mcpCard = {};
+
+    if (mcpShown)
+    {
+        c += addTextBlock ("Kelvor MCP", left, c, b, headingHeight, Colours::accent, true) + 8;
+        c += addTextBlock (config.mcpDescription, left, c, b, bodyHeight, Colours::text, false) + 12;
+
+        const bool narrow = b < 420;
+        const auto ch = narrow ? 88 : 58;
+        mcpCard = { left, c, b, ch };
+
+        addTextBlock ("Current instance ID", cardTextX, c + 8, b - 24, 12.0f, Colours::secondaryText, true);
+        instanceIdLabel.setBounds (cardTextX, c + 28, narrow ? b - 24 : b - 112, 18);
+        copyIdButton.setBounds (b - 68, narrow ? c + 56 : c + 17, 76, 24);
+        mcpLink.setBounds (left, c + ch + 8, 190, linkHeight);
+        c += ch + 56;
+    }
+
+    c += addTextBlock ("Privacy", left, c, b, headingHeight, Colours::accent, true) + 8;
+    telemetryToggle.setBounds (left, c, b, 24);
+
+    const auto consent = TelemetryClient::getConsentDescription();
+
+    if (consent.isNotEmpty())
+    {
+        const auto d = addTextBlock (consent, left, c + 32, b, bodyHeight, Colours::text, false);
+        termsLink.setBounds (left, c + d + 44, 160, linkHeight);
+        c += d + 92;
+    }
+    else
+    {
+        termsLink.setBounds (left, c + 32, 160, linkHeight);
+        c += 80;
+    }
+
+    c += addTextBlock ("Third-party notices", left, c, b, headingHeight, Colours::accent, true) + 8;
+
+    const auto credit = config.creditsText.isNotEmpty() ? "Built with JUCE. " + config.creditsText
+                                                        : juce::String ("Built with JUCE.");
+    c += addTextBlock (credit, left, c, b, bodyHeight, Colours::text, false) + 12;
+
+    extraLink.setVisible (config.extraLinkUrl.isNotEmpty());
+
+    if (extraLink.isVisible())
+    {
+        extraLink.setBounds (left, c, b, linkHeight);
+        c += 32;
+    }
+
+    noticesLink.setBounds (left, c, 180, linkHeight);
+
+    setSize (a, c + 44);
+    repaint();
+}
+
+void HelpDialog::Content::paint (juce::Graphics& g)
+{
+    for (auto* card : { &updateCard, &mcpCard })
+    {
+        if (card->getWidth() <= 0 || card->getHeight() <= 0)
+            continue;
+
+        const auto area = card->toFloat();
+        g.setColour (Colours::control);
+        g.fillRoundedRectangle (area, cornerRadius);
+        g.setColour (card == &updateCard ? Colours::update : Colours::border);
+        g.drawRoundedRectangle (area.reduced (0.5f), cornerRadius, 1.0f);
+    }
+
+    for (auto& block : blocks)
+        block.layout->draw (g, block.area);
+}
+
+//==============================================================================
+HelpDialog::HelpDialog (Config c)
+    : config (std::move (c)),
+      content (*this),
+      tooltipWindow (this, tooltipDelayMs)
+{
+    setLookAndFeel (&lookAndFeel);
+    setWantsKeyboardFocus (true);
+    setInterceptsMouseClicks (true, true);
+    setTitle (title);
+    tooltipWindow.setLookAndFeel (&lookAndFeel);
+
+    viewport.setViewedComponent (&content, false);
+    viewport.setScrollBarsShown (true, false, true, false);
+    viewport.setSingleStepSizes (scrollStepX, scrollStepY);
+    viewport.setScrollBarThickness (scrollBarThickness);
+    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Colours::accent);
+    addAndMakeVisible (viewport);
+
+    closeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    closeButton.onClick = [this] { close(); };
+    addAndMakeVisible (closeButton);
+
+    setUpIconButton (websiteButton, globeIcon, "Open Kelvor website", config.websiteUrl);
+    setUpIconButton (discordButton, chatIcon, "Join Kelvor on Discord", config.communityUrl);
+    setUpIconButton (emailButton, envelopeIcon, "Contact KELVOR support", config.contactUrl);
+    setUpIconButton (documentationButton, bookIcon, "Open " + config.productName + " user guide", config.guideUrl);
+
+    emailButton.onClick = [this]
+    {
+        if (onContactSupport)
+            onContactSupport();
+        else
+            openLink (config.contactUrl);
+    };
+
+    documentationButton.setVisible (config.guideUrl.isNotEmpty());
+    setVisible (false);
+}
+
+HelpDialog::~HelpDialog()
+{
+    viewport.setViewedComponent (nullptr, false);
+    tooltipWindow.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+void HelpDialog::setUpIconButton (juce::DrawableButton& button, const juce::String& svg, const juce::String& tooltip,
+                                  const juce::String& url)
+{
+    auto normal = makeIcon (svg);
+    std::unique_ptr<juce::Drawable> over, down;
+
+    if (normal != nullptr)
+    {
+        over = normal->createCopy();
+        over->replaceColour (Colours::text, Colours::iconHover);
+        down = over->createCopy();
+    }
+
+    button.setImages (normal.get(), over.get(), down.get());
+    button.setTooltip (tooltip);
+    button.setEdgeIndent (2);
+    button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    button.onClick = [url] { openLink (url); };
+    addAndMakeVisible (button);
+}
+
+juce::Rectangle<int> HelpDialog::getPanelBounds (int w, int h)
+{
+    const auto margin = juce::jmin (juce::jmin (w, h) / marginDivisor, maxMargin);
+    const auto roomX = juce::jmax (0, w - 2 * margin);
+    const auto roomY = juce::jmax (0, h - 2 * margin);
+    const auto width = juce::jmin (roomX, maxPanelWidth);
+    const auto height = juce::jmin (roomY, maxPanelHeight);
+    return { margin + (roomX - width) / 2, margin + (roomY - height) / 2, width, height };
+}
+
+void HelpDialog::paint (juce::Graphics& g)
+{
+    const auto panel = getPanelBounds (getWidth(), getHeight());
+    const auto x = panel.getX();
+    const auto y = panel.getY();
+    const auto w = panel.getWidth();
+
+    g.fillAll (Colours::backdrop);
+
+    g.setColour (Colours::panel);
+    g.fillRoundedRectangle (panel.toFloat(), cornerRadius);
+
+    g.setColour (Colours::band);
+    g.fillRoundedRectangle (juce::Rectangle<int> (x, y, w, headerHeight).toFloat(), cornerRadius);
+    g.fillRect (x, y + (int) cornerRadius, w, headerHeight - (int) cornerRadius);
+
+    const auto titleX = x + sidePadding;
+    g.setColour (Colours::text);
+    g.setFont (makeFont (22.0f, true));
+    g.drawFittedText (title, titleX, y, juce::jmax (1, websiteButton.getX() - titleX - titleGap), headerHeight,
+                      juce::Justification::centredLeft, 1, 0.75f);
+
+    const auto footerY = y + panel.getHeight() - footerHeight;
+    {
+        // Kept inside the panel's rounded bottom corners.
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path rounded;
+        rounded.addRoundedRectangle (panel.toFloat(), cornerRadius);
+        g.reduceClipRegion (rounded);
+
+        g.setColour (Colours::band);
+        g.fillRect (x, footerY, w, footerHeight);
+        g.setColour (Colours::footerLine);
+        g.fillRect (x, footerY, w, 1);
+    }
+
+    const auto inner = juce::jmax (0, w - 2 * sidePadding);
+    const auto vw = juce::jmin (inner, versionWidth);
+    g.setColour (Colours::secondaryText);
+    g.setFont (makeFont (12.0f, false));
+    g.drawText ("v" + config.version, x + sidePadding + (inner - vw), footerY, vw, footerHeight,
+                juce::Justification::centredRight, true);
+
+    g.setColour (Colours::border);
+    g.drawRoundedRectangle ({ (float) x + 0.5f, (float) y + 0.5f, (float) juce::jmax (0, w - 1),
+                              (float) juce::jmax (0, panel.getHeight() - 1) },
+                            cornerRadius, 1.0f);
+}
+
+void HelpDialog::resized()
+{
+    const auto panel = getPanelBounds (getWidth(), getHeight());
+    const auto header = juce::jmin (panel.getHeight(), headerHeight);
+    const auto body = panel.getHeight() - header;
+    const auto inner = juce::jmax (0, panel.getWidth() - 2 * sidePadding);
+
+    closeButton.setBounds (panel.getX() + inner - closeOffset, panel.getY() + closeTop, closeWidth, closeHeight);
+
+    const bool compact = panel.getWidth() < compactPanelWidth;
+    const auto size = compact ? 20 : 24;
+    const auto step = compact ? 24 : 30;
+    std::vector<juce::DrawableButton*> shown { &websiteButton, &discordButton, &emailButton };
+
+    if (config.guideUrl.isNotEmpty())
+        shown.push_back (&documentationButton);
+
+    auto iconX = closeButton.getX() - (int) shown.size() * step - iconGap;
+    const auto iconY = closeButton.getY() + closeHeight / 2 - size / 2;
+
+    for (auto* button : shown)
+    {
+        button->setBounds (iconX, iconY, size, size);
+        iconX += step;
+    }
+
+    const auto footer = juce::jmin (body, footerHeight);
+    viewport.setBounds (panel.getX() + bodyInset, panel.getY() + header + bodyInset,
+                        juce::jmax (0, panel.getWidth() - 2 * bodyInset), juce::jmax (0, body - footer - 2 * bodyInset));
+
+    content.updateLayout (juce::jmax (1, viewport.getWidth() - contentScrollBarRoom));
+    repaint();
+}
+
+bool HelpDialog::keyPressed (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! modifiers.isShiftDown() && ! modifiers.isCtrlDown()
+        && ! modifiers.isAltDown())
+    {
+        close();
+        return true;
+    }
+
+    return viewport.keyPressed (key);
+}
+
+void HelpDialog::close()
+{
+    setVisible (false);
+
+    if (onClose)
+        onClose();
+}
+
+void HelpDialog::setUpdateInfo (const juce::String& version, const juce::String& downloadUrl)
+{
+    content.updateVersion = downloadUrl.isNotEmpty() ? version : juce::String();
+    content.downloadUpdateLink.setURL (downloadUrl.isNotEmpty() ? juce::URL (downloadUrl) : juce::URL());
+    resized();
+}
+
+void HelpDialog::setTelemetryToggle (bool isOn)
+{
+    content.telemetryToggle.setToggleState (isOn, juce::dontSendNotification);
+}
+
+void HelpDialog::setInstanceId (const juce::String& id)
+{
+    content.instanceId = id;
+    content.instanceIdLabel.setText (id, juce::dontSendNotification);
+}
+} // namespace kelvor

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "UrlOpener.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kelvor
+{
+/**
+    The help and privacy overlay: a dimmed backdrop over the whole editor with a centred panel
+    holding a header (title, link icons, "Close"), a scrolling body and a footer with the
+    installed version.
+
+    The body shows an update notice when a newer version is known, the product's help sections,
+    an optional block about the maker's MCP integration, the telemetry choice with its consent
+    sentence and the terms link, and the credits. Everything product-specific arrives in the
+    `Config`; the dialog stores nothing itself and reports through its callbacks.
+*/
+class HelpDialog : public juce::Component
+{
+public:
+    struct Row
+    {
+        juce::String label, text;
+    };
+
+    struct Section
+    {
+        juce::String title, body;
+        std::vector<Row> rows;
+    };
+
+    struct Config
+    {
+        juce::String productName;
+        juce::String version;
+        juce::String guideUrl; // empty hides the guide button
+        std::vector<Section> sections;
+        juce::String mcpDescription; // empty hides the MCP block
+        juce::String creditsText;
+        juce::String extraLinkText;
+        juce::String extraLinkUrl; // empty hides the extra link
+
+        // The maker's pages; an empty address makes its link do nothing.
+        juce::String websiteUrl;
+        juce::String communityUrl;
+        juce::String contactUrl;
+        juce::String termsUrl;
+        juce::String noticesUrl;
+        juce::String mcpUrl;
+    };
+
+    /** Buttons and tooltips: the dialog's own look. */
+    class LookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        LookAndFeel();
+
+        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                                   bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    };
+
+    /** The scrolling body. Texts are laid out once per `updateLayout` and only drawn by `paint`.
+        The dialog reaches into its members directly; they are its parts, not an interface. */
+    class Content : public juce::Component
+    {
+    public:
+        explicit Content (HelpDialog& owner);
+        ~Content() override;
+
+        void paint (juce::Graphics&) override;
+
+        /** Lays the body out for a content width; the content then takes its full height. */
+        void updateLayout (int width);
+
+        struct TextBlock
+        {
+            juce::String text;
+            std::unique_ptr<juce::TextLayout> layout;
+            juce::Rectangle<float> area;
+        };
+
+        juce::String updateVersion; // empty hides the update card
+        juce::String instanceId;    // what "Copy ID" copies
+        UrlOpener::Hyperlink downloadUpdateLink;
+        juce::ToggleButton telemetryToggle;
+        juce::TextButton copyIdButton;
+        juce::Label instanceIdLabel;
+        HelpDialog* const owner;
+        std::vector<TextBlock> blocks;
+        juce::Rectangle<int> updateCard;
+        juce::Rectangle<int> mcpCard;
+        UrlOpener::Hyperlink mcpLink;
+        UrlOpener::Hyperlink termsLink;
+        UrlOpener::Hyperlink noticesLink;
+        UrlOpener::Hyperlink extraLink;
+
+    private:
+        int addTextBlock (const juce::String& text, int x, int y, int width, float fontHeight, juce::Colour colour,
+                          bool bold);
+        void copyInstanceId();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
+    };
+
+    explicit HelpDialog (Config config);
+    ~HelpDialog() override;
+
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    /** Shows the update card for a version with a download address; an empty address hides it. */
+    void setUpdateInfo (const juce::String& version, const juce::String& downloadUrl);
+
+    /** Sets the telemetry toggle without calling `onTelemetryChanged`. */
+    void setTelemetryToggle (bool isOn);
+
+    /** The text that "Copy ID" copies and the MCP card shows. */
+    void setInstanceId (const juce::String& id);
+
+    const Config& getConfig() const noexcept { return config; }
+    Content& getContent() noexcept { return content; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    juce::TextButton& getCloseButton() noexcept { return closeButton; }
+
+    /** The header's icon buttons: website, Discord, e-mail, documentation. */
+    std::array<juce::DrawableButton*, 4> getIconButtons() noexcept
+    {
+        return { &websiteButton, &discordButton, &emailButton, &documentationButton };
+    }
+
+    /** The centred panel inside a dialog of the given size. */
+    static juce::Rectangle<int> getPanelBounds (int width, int height);
+
+    std::function<void()> onClose;
+    std::function<void()> onContactSupport;
+    std::function<void (bool)> onTelemetryChanged;
+
+private:
+    void close();
+    void setUpIconButton (juce::DrawableButton& button, const juce::String& svg, const juce::String& tooltip,
+                          const juce::String& url);
+
+    LookAndFeel lookAndFeel;
+    const Config config;
+    Content content;
+    juce::Viewport viewport;
+    juce::TextButton closeButton { "Close" };
+    juce::DrawableButton websiteButton { "Website", juce::DrawableButton::ImageFitted };
+    juce::DrawableButton discordButton { "Discord", juce::DrawableButton::ImageFitted };
+    juce::DrawableButton emailButton { "Email", juce::DrawableButton::ImageFitted };
+    juce::DrawableButton documentationButton { "Documentation", juce::DrawableButton::ImageFitted };
+    juce::TooltipWindow tooltipWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelpDialog)
+};
+} // namespace kelvor

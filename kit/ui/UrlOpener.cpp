@@ -1,0 +1,62 @@
+#include "UrlOpener.h"
+
+namespace kelvor
+{
+UrlOpener::Handler& UrlOpener::getHandler()
+{
+    static Handler handler;
+    return handler;
+}
+
+bool UrlOpener::isOpenable (const juce::URL& url)
+{
+    const auto scheme = url.getScheme().toLowerCase();
+    return (scheme == "https" || scheme == "http") && url.getDomain().isNotEmpty();
+}
+
+bool UrlOpener::open (const juce::URL& url)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! isOpenable (url))
+        return false;
+
+    if (auto& handler = getHandler())
+        handler (url);
+    else
+        url.launchInDefaultBrowser();
+
+    return true;
+}
+
+void UrlOpener::setHandler (Handler handler)
+{
+    getHandler() = std::move (handler);
+}
+
+UrlOpener::ScopedHandler::ScopedHandler (Handler handler)
+    : previous (getHandler())
+{
+    setHandler (std::move (handler));
+}
+
+UrlOpener::ScopedHandler::~ScopedHandler()
+{
+    setHandler (std::move (previous));
+}
+
+UrlOpener::Hyperlink::Hyperlink (const juce::String& linkText, const juce::URL& address)
+    : juce::HyperlinkButton (linkText, address)
+{
+}
+
+void UrlOpener::Hyperlink::clicked()
+{
+    open (getURL());
+}
+
+void UrlOpener::Hyperlink::clicked (const juce::ModifierKeys&)
+{
+    clicked();
+}
+} // namespace kelvor

@@ -1,0 +1,30 @@
+#include "TarnelHelpDialog.h"
+
+#include "ProductInfo.h"
+
+TarnelHelpDialog::TarnelHelpDialog (const juce::String& serviceBaseUrl)
+    : kelvor::HelpDialog (makeConfig (serviceBaseUrl))
+{
+}
+
+TarnelHelpDialog::TarnelHelpDialog()
+    : TarnelHelpDialog (ProductInfo::serviceBaseUrl)
+{
+}
+
+kelvor::HelpDialog::Config TarnelHelpDialog::makeConfig (const juce::String& base)
+{
+    kelvor::HelpDialog::Config config;
+    config.productName = ProductInfo::productName;
+    config.version = ProductInfo::version;
+    config.guideUrl = base + ProductInfo::guidePath;
+    config.sections = { { ProductInfo::quickStartTitle, ProductInfo::quickStartBody, {} },
+                        { ProductInfo::rearmTitle, ProductInfo::rearmBody, {} } };
+    config.websiteUrl = base + ProductInfo::websitePath;
+    config.communityUrl = base + ProductInfo::communityPath;
+    config.contactUrl = base + ProductInfo::contactPath;
+    config.termsUrl = base + ProductInfo::termsPath;
+    config.noticesUrl = base + ProductInfo::noticesPath;
+    config.mcpUrl = base + ProductInfo::mcpPath;
+    return config;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/HelpDialog.h"
+
+/** Tarnel's help and privacy dialog: the kit's dialog with this product's texts and pages. */
+class TarnelHelpDialog : public kelvor::HelpDialog
+{
+public:
+    /** Pages lie under the service's base address, the build's one unless a test gives another. */
+    explicit TarnelHelpDialog (const juce::String& serviceBaseUrl);
+    TarnelHelpDialog();
+
+    static kelvor::HelpDialog::Config makeConfig (const juce::String& serviceBaseUrl);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelHelpDialog)
+};

@@ -1,0 +1,51 @@
+#include "ui/UrlOpener.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+using kelvor::UrlOpener;
+
+TEST (UrlOpener, OpensOnlyWebAddresses)
+{
+    juce::StringArray opened;
+    UrlOpener::ScopedHandler recorder ([&] (const juce::URL& url) { opened.add (url.toString (true)); });
+
+    const struct { const char* address; bool opens; } cases[] = {
+        { "https://kelvor.example/terms/", true },
+        { "http://kelvor.example/", true },
+        { "HTTPS://kelvor.example/download/tarnel-1.4.0.zip", true },
+        { "https://kelvor.example/terms/#third-party-notices", true },
+        { "", false },
+        { "file:///etc/passwd", false },
+        { "file://server/share/setup.exe", false },
+        { "javascript:alert(1)", false },
+        { "ms-settings:privacy", false },
+        { "ftp://kelvor.example/tarnel.zip", false },
+        { "https://", false },
+        { "kelvor.example/terms", false },
+    };
+
+    for (auto& c : cases)
+    {
+        opened.clear();
+        EXPECT_EQ (c.opens, UrlOpener::open (juce::URL (c.address))) << c.address;
+        EXPECT_EQ (c.opens ? 1 : 0, opened.size()) << c.address;
+    }
+}
+
+TEST (UrlOpener, AHyperlinkGoesThroughTheOpener)
+{
+    juce::StringArray opened;
+    UrlOpener::ScopedHandler recorder ([&] (const juce::URL& url) { opened.add (url.toString (true)); });
+
+    UrlOpener::Hyperlink link ("Terms", juce::URL ("https://kelvor.example/terms/"));
+    link.triggerClick();
+    test::pumpMessages (50);
+
+    EXPECT_EQ ((juce::StringArray { "https://kelvor.example/terms/" }), opened);
+
+    UrlOpener::Hyperlink local ("Local", juce::URL ("file:///tmp/x"));
+    local.triggerClick();
+    test::pumpMessages (50);
+    EXPECT_EQ (1, opened.size());
+}
