@@ -34,6 +34,7 @@ constexpr int scaleControlSliceWidth = 78;
 constexpr int scaleControlHeight = 24;
 constexpr int titleGap = 8;
 constexpr int cornerSize = 18; // the resize grip, in window pixels
+constexpr int heartbeatDelayMs = 250;
 
 kelvor::EditorScaling::Config scalingConfig()
 {
@@ -72,8 +73,10 @@ DozuveRedavEditor::DozuveRedavEditor (DozuveRedavProcessor& p)
 {
     configureControls();
 
-    helpButton.onClick = [] {};
+    helpButton.onClick = [this] { openHelpDialog(); };
     rearmButton.onClick = [this] { processor.rearmRequested.store (true); };
+
+    createDialogs();
 
     if (processor.parameters.getParameter (ProductInfo::enabledParameterId) != nullptr)
         enabledAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
@@ -84,7 +87,7 @@ DozuveRedavEditor::DozuveRedavEditor (DozuveRedavProcessor& p)
 
     for (int i = getNumChildComponents(); --i >= 0;)
         if (auto* child = getChildComponent (i); child != &contentWrapper)
-            contentWrapper.addAndMakeVisible (child);
+            contentWrapper.addChildComponent (child); // keeps each child shown or hidden
 
     // Shown only once the update banner knows of a newer version.
     updateLink.setVisible (false);
@@ -106,10 +109,28 @@ DozuveRedavEditor::DozuveRedavEditor (DozuveRedavProcessor& p)
 
     // Sets the window size from the remembered scale.
     editorScaling->attach();
+
+    processor.updateChecker.addChangeListener (this);
+    refreshUpdateBanner();
+    refreshHelpDialog();
+
+    welcomeDialog->setBounds (0, 0, logicalWidth, logicalHeight);
+
+    if (welcomeDialog->showIfNeeded())
+        welcomeDialog->toFront (true);
+
+    // One heartbeat for this opening of the window, unless it is closed again at once.
+    juce::Timer::callAfterDelay (heartbeatDelayMs, [safeThis = juce::Component::SafePointer<DozuveRedavEditor> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->processor.telemetry.requestForcedHeartbeat();
+    });
 }
 
 DozuveRedavEditor::~DozuveRedavEditor()
 {
+    processor.updateChecker.removeChangeListener (this);
+
     helpButton.setLookAndFeel (nullptr);
     rearmButton.setLookAndFeel (nullptr);
     enabledButton.setLookAndFeel (nullptr);
@@ -158,6 +179,110 @@ void DozuveRedavEditor::configureControls()
 
 }
 
+void DozuveRedavEditor::createDialogs()
+{
+    // Added hidden to the editor; with its other children they move into the scaled content.
+    helpDialog = std::make_unique<TarnelHelpDialog> (processor.serviceBaseUrl);
+    helpDialog->onClose = [this] { helpDialog->setVisible (false); };
+    helpDialog->onContactSupport = [this] { openSupportDialog(); };
+    helpDialog->onTelemetryChanged = [this] (bool on)
+    {
+        processor.telemetry.setTelemetryEnabled (on);
+        refreshHelpDialog();
+
+        if (on)
+            processor.telemetry.requestHeartbeat();
+    };
+    addChildComponent (*helpDialog);
+
+    const auto& telemetryConfig = processor.telemetry.config;
+    kelvor::SupportDialog::Config supportConfig;
+    supportConfig.productId = ProductInfo::productId;
+    supportConfig.productName = ProductInfo::productName;
+    supportConfig.version = telemetryConfig.version;
+    supportConfig.format = telemetryConfig.format;
+    supportConfig.includeProjectLabel = ProductInfo::includeProjectLabel;
+    supportConfig.endpointUrl = processor.serviceBaseUrl + ProductInfo::supportPath;
+    supportDialog = std::make_unique<kelvor::SupportDialog> (supportConfig);
+    supportDialog->projectJsonProvider = [this] { return createSupportProjectJson(); };
+    addChildComponent (*supportDialog);
+
+    welcomeDialog = std::make_unique<kelvor::WelcomeDialog> (
+        processor.telemetry,
+        kelvor::WelcomeDialog::Config { ProductInfo::welcomeDescription,
+                                        processor.serviceBaseUrl + ProductInfo::welcomeTermsPath });
+    welcomeDialog->onClosed = [this] (bool consent)
+    {
+        refreshHelpDialog();
+
+        if (consent)
+            processor.telemetry.requestHeartbeat();
+    };
+    addChildComponent (*welcomeDialog);
+}
+
+void DozuveRedavEditor::openHelpDialog()
+{
+    refreshHelpDialog();
+
+    helpDialog->setBounds (contentWrapper.getLocalBounds());
+
+    if (helpDialog->getBounds().isEmpty())
+        if (auto* parent = helpDialog->getParentComponent())
+            helpDialog->setBounds (parent->getLocalBounds());
+
+    helpDialog->setVisible (true);
+    helpDialog->toFront (true);
+    helpDialog->resized();
+    helpDialog->grabKeyboardFocus();
+}
+
+void DozuveRedavEditor::openSupportDialog()
+{
+    if (supportDialog == nullptr)
+        return;
+
+    supportDialog->setBounds (contentWrapper.getLocalBounds());
+    supportDialog->open ({});
+}
+
+void DozuveRedavEditor::refreshHelpDialog()
+{
+    if (helpDialog == nullptr)
+        return;
+
+    helpDialog->setTelemetryToggle (processor.telemetry.isTelemetryEnabled());
+    helpDialog->resized();
+}
+
+void DozuveRedavEditor::refreshUpdateBanner()
+{
+    const auto& checker = processor.updateChecker;
+    const auto available = checker.isUpdateAvailable();
+
+    if (updateLink.isVisible() != available)
+    {
+        updateLink.setVisible (available);
+        layOut();
+    }
+
+    updateLink.setURL (available ? juce::URL (checker.getDownloadUrl()) : juce::URL());
+
+    if (helpDialog != nullptr)
+    {
+        if (available)
+            helpDialog->setUpdateInfo (checker.getLatestVersion(), checker.getDownloadUrl());
+        else
+            helpDialog->setUpdateInfo ({}, {});
+    }
+}
+
+void DozuveRedavEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &processor.updateChecker)
+        refreshUpdateBanner();
+}
+
 void DozuveRedavEditor::paint (juce::Graphics& g)
 {
     g.fillAll (Colours::background);
@@ -182,6 +307,9 @@ void DozuveRedavEditor::resized()
         scaleResetCorner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
         scaleResetCorner->toFront (false);
     }
+
+    if (welcomeDialog != nullptr && welcomeDialog->isVisible())
+        welcomeDialog->toFront (true);
 }
 
 void DozuveRedavEditor::layOut()
@@ -226,6 +354,21 @@ void DozuveRedavEditor::layOut()
     descriptionLabel.setBounds (middle.removeFromTop (descriptionHeight));
     middle.removeFromTop (linkGap);
     updateLink.setBounds (linkShown ? middle.removeFromTop (linkHeight) : juce::Rectangle<int>());
+
+    layOutDialogs();
+}
+
+void DozuveRedavEditor::layOutDialogs()
+{
+    const auto full = contentWrapper.getLocalBounds();
+
+    for (auto* dialog : std::initializer_list<juce::Component*> { helpDialog.get(), supportDialog.get(), welcomeDialog.get() })
+        if (dialog != nullptr)
+            dialog->setBounds (full);
+
+    for (auto* dialog : std::initializer_list<juce::Component*> { welcomeDialog.get(), supportDialog.get() })
+        if (dialog != nullptr && dialog->isVisible())
+            dialog->toFront (true);
 }
 
 //==============================================================================

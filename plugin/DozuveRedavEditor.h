@@ -1,7 +1,11 @@
 #pragma once
 
+#include "TarnelHelpDialog.h"
 #include "ui/EditorScaling.h"
 #include "ui/PopupMenuPlacement.h"
+#include "ui/SupportDialog.h"
+#include "ui/UrlOpener.h"
+#include "ui/WelcomeDialog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,7 +21,8 @@ class DozuveRedavProcessor;
     Overlay dialogs are children of the wrapper covering its whole area; the layout is the place
     to size them and bring a visible one to the front.
 */
-class DozuveRedavEditor : public juce::AudioProcessorEditor
+class DozuveRedavEditor : public juce::AudioProcessorEditor,
+                          private juce::ChangeListener
 {
 public:
     static constexpr int logicalWidth = 460;
@@ -79,7 +84,15 @@ private:
     friend class EditorTestAccess;
 
     void configureControls();
+    void createDialogs();
     void layOut();
+    void layOutDialogs();
+
+    void openHelpDialog();
+    void openSupportDialog();
+    void refreshHelpDialog();
+    void refreshUpdateBanner();
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     DozuveRedavProcessor& processor;
 
@@ -88,12 +101,15 @@ private:
     HelpButtonLookAndFeel helpButtonLookAndFeel;
     juce::TextButton helpButton;
     juce::Label descriptionLabel;
-    juce::HyperlinkButton updateLink;
+    kelvor::UrlOpener::Hyperlink updateLink;
     EnabledButtonLookAndFeel enabledButtonLookAndFeel;
     juce::TextButton enabledButton;
     juce::Label missedNoteLabel;
     juce::Label rearmHintLabel;
     juce::TextButton rearmButton;
+    std::unique_ptr<TarnelHelpDialog> helpDialog;
+    std::unique_ptr<kelvor::SupportDialog> supportDialog;
+    std::unique_ptr<kelvor::WelcomeDialog> welcomeDialog;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> enabledAttachment;
     ContentWrapper contentWrapper;
     kelvor::PopupMenuPlacement::Host menuHost;

@@ -30,8 +30,9 @@ DozuveRedavProcessor::DozuveRedavProcessor()
 {
 }
 
-DozuveRedavProcessor::DozuveRedavProcessor (const juce::String& serviceBaseUrl)
+DozuveRedavProcessor::DozuveRedavProcessor (const juce::String& baseUrl)
     : juce::AudioProcessor (makeBusesProperties()),
+      serviceBaseUrl (baseUrl),
       parameters (*this, nullptr, ProductInfo::stateType, makeParameterLayout()),
       updateChecker (makeUpdateConfig (serviceBaseUrl)),
       telemetry (makeTelemetryConfig (serviceBaseUrl))

@@ -67,6 +67,10 @@ public:
 
     //==============================================================================
     // In construction order; the editor reaches them through its processor reference.
+
+    /** The maker's service (API and pages) this instance talks to. */
+    const juce::String serviceBaseUrl;
+
     juce::AudioProcessorValueTreeState parameters;
     kelvor::UpdateChecker updateChecker;
     kelvor::TelemetryHostContext hostContext;

@@ -11,6 +11,19 @@ const juce::Identifier sectionName ("updates");
 const char* const feedHeaders = "Accept: application/json\r\n";
 constexpr double cacheHours = 24.0;
 
+// The feed's addresses are opened in the user's browser: only an https address with a host is
+// taken; anything else (another scheme, a local file) counts as no address at all.
+juce::String secureAddressOrEmpty (const juce::var& value)
+{
+    const auto text = BoundedJson::stringOrEmpty (value).trim();
+    const juce::URL url (text);
+
+    if (! text.startsWithIgnoreCase ("https://") || url.getDomain().isEmpty())
+        return {};
+
+    return text;
+}
+
 } // namespace
 
 UpdateChecker::UpdateChecker (Config c)
@@ -142,8 +155,8 @@ bool UpdateChecker::loadCachedResult()
 
     Result cached;
     cached.latestVersion = BoundedJson::stringOrEmpty (cache["latest_version"]);
-    cached.downloadUrl = BoundedJson::stringOrEmpty (cache["download_url"]);
-    cached.releaseNotesUrl = BoundedJson::stringOrEmpty (cache["release_notes_url"]);
+    cached.downloadUrl = secureAddressOrEmpty (cache["download_url"]);
+    cached.releaseNotesUrl = secureAddressOrEmpty (cache["release_notes_url"]);
     const auto checkedAt = BoundedJson::stringOrEmpty (cache["last_checked_utc"]);
 
     if (compareVersions (cached.latestVersion, config.currentVersion) == 1 && cached.downloadUrl.isNotEmpty())
@@ -183,8 +196,8 @@ void UpdateChecker::run()
 
     Result fetched;
     fetched.latestVersion = BoundedJson::stringOrEmpty (feed["latest_version"]);
-    fetched.downloadUrl = BoundedJson::stringOrEmpty (feed["download_url"]);
-    fetched.releaseNotesUrl = BoundedJson::stringOrEmpty (feed["release_notes_url"]);
+    fetched.downloadUrl = secureAddressOrEmpty (feed["download_url"]);
+    fetched.releaseNotesUrl = secureAddressOrEmpty (feed["release_notes_url"]);
     fetched.status = compareVersions (fetched.latestVersion, config.currentVersion) >= 1 && fetched.downloadUrl.isNotEmpty()
                          ? UpdateStatus::updateAvailable
                          : UpdateStatus::upToDate;

@@ -100,6 +100,11 @@ TEST_F (UpdateCheckerTest, FeedDecidesTheStatusAndIsCached)
         { "1.2.99", "https://kelvor.example/dl", Status::upToDate },
         { "1.4.0-rc1", "https://kelvor.example/dl", Status::upToDate },
         { "1.4", "", Status::upToDate },
+        // Only an https address is ever offered for the browser to open.
+        { "1.5", "http://kelvor.example/dl", Status::upToDate },
+        { "1.5", "file:///C:/Windows/System32/calc.exe", Status::upToDate },
+        { "1.5", "javascript:alert(1)", Status::upToDate },
+        { "1.5", "https://", Status::upToDate },
     };
 
     for (auto& c : cases)
@@ -113,6 +118,8 @@ TEST_F (UpdateCheckerTest, FeedDecidesTheStatusAndIsCached)
         EXPECT_EQ (c.expected, checker.getStatus());
         EXPECT_EQ (juce::String (c.latest), checker.getLatestVersion());
         EXPECT_EQ (c.expected == Status::updateAvailable, checker.isUpdateAvailable());
+        const auto offered = juce::String (c.download).startsWith ("https://kelvor.example/");
+        EXPECT_EQ (offered ? juce::String (c.download) : juce::String(), checker.getDownloadUrl());
 
         const auto cache = store.getSection ("updates");
         EXPECT_EQ (juce::String (c.latest), cache["latest_version"].toString());
@@ -209,6 +216,16 @@ TEST_F (UpdateCheckerTest, CacheIsUsedForADayExceptOnALocalHost)
             EXPECT_NE (Status::checking, status);
 
         EXPECT_EQ (juce::String ("1.5"), store.getSection ("updates")["latest_version"].toString());
+    }
+
+    // A cache whose address was changed on disk to something other than https offers nothing.
+    writeCache ("1.4", 1.0);
+    ASSERT_TRUE (store.setValue ("updates", "download_url", "file:///C:/Windows/System32/calc.exe"));
+    {
+        UpdateChecker checker (makeConfig (remote));
+        checker.start();
+        EXPECT_FALSE (checker.isUpdateAvailable());
+        EXPECT_TRUE (checker.getDownloadUrl().isEmpty());
     }
 }
 

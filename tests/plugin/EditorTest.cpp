@@ -1,5 +1,7 @@
 #include "DozuveRedavEditor.h"
 #include "DozuveRedavProcessor.h"
+#include "ProductInfo.h"
+#include "services/SettingsStore.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +79,14 @@ juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, ju
 class EditorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { settingsRoot().deleteRecursively(); }
+    void SetUp() override
+    {
+        settingsRoot().deleteRecursively();
+
+        // The window as a returning user sees it: the welcome dialog was answered before.
+        kelvor::SettingsStore (ProductInfo::settingsFolder)
+            .setValue ("telemetry", "welcome_version", ProductInfo::welcomeVersion);
+    }
 
     void TearDown() override
     {

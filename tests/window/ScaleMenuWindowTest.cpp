@@ -1,5 +1,6 @@
 #include "DozuveRedavEditor.h"
 #include "DozuveRedavProcessor.h"
+#include "ProductInfo.h"
 #include "services/SettingsStore.h"
 #include "support/MessagePump.h"
 #include "support/RealPointer.h"
@@ -41,6 +42,11 @@ protected:
             GTEST_SKIP() << "needs an X server and xdotool";
 
         settingsRoot().deleteRecursively();
+
+        // A returning user: the welcome dialog was answered before.
+        kelvor::SettingsStore (ProductInfo::settingsFolder)
+            .setValue ("telemetry", "welcome_version", ProductInfo::welcomeVersion);
+
         editor = std::make_unique<DozuveRedavEditor> (processor);
         scaling = findChild<kelvor::EditorScaling> (*editor);
         host = findChild<kelvor::PopupMenuPlacement::Host> (*editor);

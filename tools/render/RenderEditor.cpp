@@ -15,8 +15,8 @@
 #include "TarnelHelpDialog.h"
 #include "ui/SupportDialog.h"
 #include "ui/UrlOpener.h"
-#include "ui/WelcomeDialog.h"
 #include "ProductInfo.h"
+#include "services/SettingsStore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -49,6 +49,21 @@ bool writePicture (juce::Component& editor, const juce::File& file)
 
     std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
     return true;
+}
+
+// A first opening of the window: the editor shows its own welcome dialog.
+bool renderWelcome (const juce::File& folder)
+{
+    DozuveRedavProcessor processor;
+    DozuveRedavEditor editor (processor);
+    return writePicture (editor, folder.getChildFile ("welcome-dialog.png"));
+}
+
+// From here on the user has answered it, as a returning user has.
+void acknowledgeWelcome()
+{
+    kelvor::SettingsStore (ProductInfo::settingsFolder)
+        .setValue ("telemetry", "welcome_version", ProductInfo::welcomeVersion);
 }
 
 bool render (int percentage, const juce::File& folder)
@@ -85,16 +100,7 @@ bool renderDialogs (const juce::File& folder)
 
     help.setUpdateInfo ("1.4.0", juce::String (ProductInfo::serviceBaseUrl) + "/download/tarnel/");
     ok = writePicture (editor, folder.getChildFile ("help-dialog-update.png")) && ok;
-    help.setVisible (false);
-
-    kelvor::WelcomeDialog welcome (processor.telemetry,
-                                   { ProductInfo::welcomeDescription,
-                                     juce::String (ProductInfo::serviceBaseUrl) + ProductInfo::welcomeTermsPath });
-    editor.addChildComponent (welcome);
-    welcome.setBounds (editor.getLocalBounds());
-    ok = welcome.showIfNeeded() && ok;
-
-    return writePicture (editor, folder.getChildFile ("welcome-dialog.png")) && ok;
+    return ok;
 }
 // An address on this machine where nothing listens, so the failed send is a real one.
 juce::String closedLoopbackUrl()
@@ -181,6 +187,9 @@ int main (int argc, char** argv)
 
         // Nothing drawn here may open a browser.
         kelvor::UrlOpener::setHandler ([] (const juce::URL&) {});
+
+        ok = ok && renderWelcome (folder);
+        acknowledgeWelcome();
 
         for (auto percentage : percentages)
             ok = ok && render (percentage, folder);
