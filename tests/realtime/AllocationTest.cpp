@@ -24,11 +24,6 @@ const bool rtsanStarted = [] {
     return true;
 }();
 
-long takeAllocationCount()
-{
-    return 0;
-}
-
 struct RealtimeScope
 {
     explicit RealtimeScope (bool active) : isActive (active)
@@ -201,8 +196,14 @@ TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
         eventsOut += midi.getNumEvents();
     }
 
-    EXPECT_EQ (takeAllocationCount(), 0) << "heap allocations in " << measuredBlocks << " blocks";
     EXPECT_GT (eventsOut, 0);
+
+   #if TARNEL_RTSAN
+    // Nothing is counted in this build: the sanitizer ends the test at the first allocation,
+    // lock or blocking call inside the real-time scope, so getting here is the proof.
+   #else
+    EXPECT_EQ (takeAllocationCount(), 0) << "heap allocations in " << measuredBlocks << " blocks";
+   #endif
 }
 
 INSTANTIATE_TEST_SUITE_P (
