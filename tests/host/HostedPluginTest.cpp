@@ -119,7 +119,8 @@ TEST (HostedFactory, DescribesKelvorsTarnelComponentAndController)
         EXPECT_STREQ (classInfo.subCategories, "Instrument|Tools");
         EXPECT_EQ (utf16ToString (classInfo.vendor), "KELVOR");
         EXPECT_EQ (utf16ToString (classInfo.version), "1.3.4");
-        EXPECT_EQ (utf16ToString (classInfo.sdkVersion), kVstVersionString) << "the SDK this build compiles against";
+        EXPECT_EQ (utf16ToString (classInfo.sdkVersion), kVstVersionString)
+            << "the SDK this build compiles against";
         EXPECT_EQ (classInfo.classFlags, 0u);
         EXPECT_EQ (classInfo.cardinality, Steinberg::PClassInfo::kManyInstances);
 
@@ -164,7 +165,8 @@ protected:
         return toEvents (midi);
     }
 
-    static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+    static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance,
+                                                          const juce::String& name)
     {
         for (auto* p : instance.getParameters())
             if (p->getName (64) == name)
@@ -173,7 +175,10 @@ protected:
         return nullptr;
     }
 
-    juce::AudioProcessorParameter* parameterNamed (const juce::String& name) { return parameterNamed (*plugin, name); }
+    juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
+    {
+        return parameterNamed (*plugin, name);
+    }
 
     Vst3BundleLoader loader { Vst3BundleLoader::builtBundle() };
     std::unique_ptr<juce::AudioPluginInstance> plugin;

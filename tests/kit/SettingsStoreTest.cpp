@@ -268,8 +268,9 @@ TEST_F (SettingsStoreTest, LockNameIsTheHashOfTheFullPath)
 
     for (const auto& c : cases)
     {
-        const juce::File file (juce::String (juce::CharPointer_UTF8 (c.path)));
-        ASSERT_EQ (file.getFullPathName(), juce::String (juce::CharPointer_UTF8 (c.path))) << "taken as given";
+        const juce::String path (juce::CharPointer_UTF8 (c.path));
+        const juce::File file (path);
+        ASSERT_EQ (file.getFullPathName(), path) << "taken as given";
         EXPECT_EQ (juce::String (c.name), SettingsStore::getLockName (file)) << c.path;
     }
 }

@@ -107,7 +107,8 @@ TEST_F (TelemetryClientTest, HeartbeatCarriesTheExactBodyAndHeaders)
         if (line.startsWithIgnoreCase ("content-type:"))
             contentTypes.add (line.toLowerCase());
 
-    EXPECT_EQ (juce::String ("content-type: application/json"), contentTypes.joinIntoString (" | ")) << request.rawHeaders;
+    EXPECT_EQ (juce::String ("content-type: application/json"), contentTypes.joinIntoString (" | "))
+        << request.rawHeaders;
     EXPECT_TRUE (request.body.containsChar ('\n')) << "formatted over several lines";
 
     const auto body = juce::JSON::parse (request.body);

@@ -37,7 +37,8 @@ public:
     Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 result) override
     {
         std::memset (result, 0, sizeof (Steinberg::Vst::String128));
-        name.copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (result), sizeof (Steinberg::Vst::String128));
+        name.copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (result),
+                          sizeof (Steinberg::Vst::String128));
         return Steinberg::kResultOk;
     }
 
@@ -119,7 +120,8 @@ TEST (ProcessorServices, EachInstanceChecksForUpdatesAndNamesItsHostOnItsOwn)
     EXPECT_EQ (1, reaper.references);
     EXPECT_EQ (1, bitwig.references);
 
-    EXPECT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000)) << "one feed request per instance";
+    EXPECT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000))
+        << "one feed request per instance";
 }
 
 TEST (ProcessorServices, TelemetryNamesTheFormatTheInstanceWasBuiltFor)

@@ -177,7 +177,9 @@ TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
     }
 
     const juce::MidiBuffer burst[] = { toBuffer (everyKeyOn), toBuffer (releaseAllWithFullBlock) };
-    const auto burstOutput = releaseAllWithFullBlock.size() + (mode == Mode::enabled || mode == Mode::toggling ? (size_t) NoteHoldEngine::numKeys : 0);
+    const auto holdsNotes = mode == Mode::enabled || mode == Mode::toggling;
+    const auto burstOutput = releaseAllWithFullBlock.size()
+                           + (holdsNotes ? (size_t) NoteHoldEngine::numKeys : (size_t) 0);
 
     juce::MidiBuffer midi;
     midi.ensureSize (2048);
@@ -197,7 +199,8 @@ TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
     {
         // Filling the host's buffer is the host's business: only the plug-in's calls are counted.
         const auto burstBlock = block - warmUpBlocks;
-        const auto& input = burstBlock == 0 || burstBlock == 1 ? burst[burstBlock] : inputs[(size_t) block % inputs.size()];
+        const auto& input = burstBlock == 0 || burstBlock == 1 ? burst[burstBlock]
+                                                               : inputs[(size_t) block % inputs.size()];
         midi.clear();
         midi.addEvents (input, 0, -1, 0);
 
