@@ -6,6 +6,7 @@
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/vsttypes.h>
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,8 @@ TEST (HostedFactory, DescribesKelvorsTarnelComponentAndController)
         EXPECT_STREQ (classInfo.subCategories, "Instrument|Tools");
         EXPECT_EQ (utf16ToString (classInfo.vendor), "KELVOR");
         EXPECT_EQ (utf16ToString (classInfo.version), "1.3.4");
-        EXPECT_TRUE (utf16ToString (classInfo.sdkVersion).rfind ("VST 3.", 0) == 0);
+        EXPECT_EQ (utf16ToString (classInfo.sdkVersion), kVstVersionString)
+            << "the SDK this build compiles against";
         EXPECT_EQ (classInfo.classFlags, 0u);
         EXPECT_EQ (classInfo.cardinality, Steinberg::PClassInfo::kManyInstances);
 
@@ -163,13 +165,19 @@ protected:
         return toEvents (midi);
     }
 
-    juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
+    static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance,
+                                                          const juce::String& name)
     {
-        for (auto* p : plugin->getParameters())
+        for (auto* p : instance.getParameters())
             if (p->getName (64) == name)
                 return p;
 
         return nullptr;
+    }
+
+    juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
+    {
+        return parameterNamed (*plugin, name);
     }
 
     Vst3BundleLoader loader { Vst3BundleLoader::builtBundle() };
@@ -251,11 +259,12 @@ TEST_F (HostedPlugin, StateTravelsThroughTheHost)
     juce::String error;
     auto restored = loader.createInstance (sampleRate, blockSize, error);
     ASSERT_NE (restored, nullptr) << error;
-    restored->setStateInformation (state.getData(), (int) state.getSize());
+    auto* restoredEnabled = parameterNamed (*restored, "Enabled");
+    ASSERT_NE (restoredEnabled, nullptr);
+    ASSERT_EQ (restoredEnabled->getValue(), 1.0f) << "a new instance starts enabled";
 
-    for (auto* p : restored->getParameters())
-        if (p->getName (64) == "Enabled")
-            EXPECT_EQ (p->getValue(), 0.0f);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restoredEnabled->getValue(), 0.0f);
 }
 
 TEST_F (HostedPlugin, WindowOpensAtItsLogicalSizeAndClosesCleanly)

@@ -273,28 +273,31 @@ TEST_F (SettingsStoreTest, LegacyFilesGoOnlyAfterASuccessfulSave)
 
 TEST_F (SettingsStoreTest, LockNameIsTheHashOfTheFullPath)
 {
-    // The full path as the platform spells it (on Windows "/a" becomes "<drive>:\a").
-    const auto check = [] (const juce::String& path)
-    {
-        const juce::File file (path);
-        juce::uint64 h = 0;
-
-        for (auto p = file.getFullPathName().getCharPointer(); ! p.isEmpty();)
-            h = h * 101 + (juce::uint64) p.getAndAdvance();
-
-        char expected[32];
-        std::snprintf (expected, sizeof (expected), "%llx", (unsigned long long) h);
-        EXPECT_EQ ("kelvor-settings-" + juce::String (expected), SettingsStore::getLockName (file)) << path;
+    // Every process that opens the file must derive the same name, so the names are written
+    // out, worked out once for each platform's spelling of the path. The third path holds a
+    // character beyond 16 bits (one code point, not two UTF-16 units); the last gives a hash
+    // short enough to show that no leading zeros are added.
+    const struct { const char* path; const char* name; } cases[] = {
+   #if JUCE_WINDOWS
+        { "C:\\Users\\someone\\AppData\\Roaming\\KELVOR\\Tarnel\\settings.json", "kelvor-settings-752ab985b5956927" },
+        { "C:\\Users\\j\xc3\xb6rg\\AppData\\Roaming\\KELVOR\\Tarnel\\settings.json", "kelvor-settings-d6ead86e0e721c36" },
+        { "C:\\Users\\\xf0\x9f\x8e\xb9\\AppData\\Roaming\\KELVOR\\Tarnel\\settings.json", "kelvor-settings-107510b1d8fd4502" },
+        { "C:\\a", "kelvor-settings-4267cee" },
+   #else
+        { "/home/someone/.config/KELVOR/Tarnel/settings.json", "kelvor-settings-1b69fccf352c8d4f" },
+        { "/home/j\xc3\xb6rg/.config/KELVOR/Tarnel/settings.json", "kelvor-settings-43253bdc921132de" },
+        { "/home/\xf0\x9f\x8e\xb9/.config/KELVOR/Tarnel/settings.json", "kelvor-settings-91357909993a7d4a" },
+        { "/a", "kelvor-settings-12ec" },
+   #endif
     };
 
-    check ("/home/someone/.config/KELVOR/Tarnel/settings.json");
-    check (juce::String (juce::CharPointer_UTF8 ("/home/j\xc3\xb6rg/.config/KELVOR/Tarnel/settings.json")));
-    check ("/a");
-
-   #if ! JUCE_WINDOWS
-    EXPECT_EQ ("kelvor-settings-" + juce::String::toHexString ((juce::int64) 0x2f * 101 + 0x61).toLowerCase(),
-               SettingsStore::getLockName (juce::File ("/a")));
-   #endif
+    for (const auto& c : cases)
+    {
+        const juce::String path (juce::CharPointer_UTF8 (c.path));
+        const juce::File file (path);
+        ASSERT_EQ (file.getFullPathName(), path) << "taken as given";
+        EXPECT_EQ (juce::String (c.name), SettingsStore::getLockName (file)) << c.path;
+    }
 }
 
 //==============================================================================

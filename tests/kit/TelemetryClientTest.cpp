@@ -102,9 +102,15 @@ TEST_F (TelemetryClientTest, HeartbeatCarriesTheExactBodyAndHeaders)
     EXPECT_EQ (juce::String ("POST"), request.method);
     EXPECT_EQ (juce::String ("application/json"), request.headers["accept"]);
     EXPECT_EQ (juce::String ("application/json"), request.headers["content-type"]);
-    EXPECT_EQ (1, juce::StringArray::fromLines (request.rawHeaders.toLowerCase()).indexOf ("content-type: application/json") >= 0 ? 1 : 0);
-    EXPECT_EQ (1, request.rawHeaders.toLowerCase().indexOf ("content-type") == request.rawHeaders.toLowerCase().lastIndexOf ("content-type") ? 1 : 0)
-        << "one Content-Type only: " << request.rawHeaders;
+
+    // The parsed headers keep one value per name, so a second Content-Type shows only here.
+    juce::StringArray contentTypes;
+    for (const auto& line : juce::StringArray::fromLines (request.rawHeaders))
+        if (line.startsWithIgnoreCase ("content-type:"))
+            contentTypes.add (line.toLowerCase());
+
+    EXPECT_EQ (juce::String ("content-type: application/json"), contentTypes.joinIntoString (" | "))
+        << request.rawHeaders;
     EXPECT_TRUE (request.body.containsChar ('\n')) << "formatted over several lines";
 
     const auto body = juce::JSON::parse (request.body);

@@ -2,9 +2,76 @@
 #include "fixtures/MakerServiceStandIn.h"
 #include "support/Wine.h"
 
+#include <pluginterfaces/vst/ivsthostapplication.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using test::MakerServiceStandIn;
+
+namespace
+{
+/** Builds processors as the given plug-in wrapper would, and restores the global afterwards. */
+struct ScopedWrapperType
+{
+    explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    }
+
+    ~ScopedWrapperType()
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    }
+};
+
+/** The application interface a VST3 host hands to each instance it creates. */
+class NamedHost : public Steinberg::Vst::IHostApplication
+{
+public:
+    explicit NamedHost (const juce::String& hostName) : name (hostName) {}
+
+    Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 result) override
+    {
+        std::memset (result, 0, sizeof (Steinberg::Vst::String128));
+        name.copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (result),
+                          sizeof (Steinberg::Vst::String128));
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API createInstance (Steinberg::TUID, Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNotImplemented;
+    }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid)
+            || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::Vst::IHostApplication::iid))
+        {
+            addRef();
+            *object = this;
+            return Steinberg::kResultOk;
+        }
+
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    // Lives on the test's stack; the count only has to stay balanced.
+    Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++references; }
+    Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --references; }
+
+    int references = 1;
+
+private:
+    juce::String name;
+};
+} // namespace
 
 TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
 {
@@ -22,8 +89,6 @@ TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
     auto second = std::make_unique<DozuveRedavProcessor> (server.getBaseUrl());
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
 
-    EXPECT_NE (&first->updateChecker, &second->updateChecker);
-    EXPECT_NE (&first->telemetry, &second->telemetry);
     EXPECT_EQ (server.getBaseUrl() + "/api/updates/tarnel.json", first->updateChecker.config.feedUrl);
     EXPECT_EQ (server.getBaseUrl() + "/api/telemetry/heartbeat", first->telemetry.config.heartbeatUrl);
     EXPECT_EQ (juce::String ("KELVOR/Tarnel"), first->telemetry.config.settingsFolder);
@@ -39,8 +104,32 @@ TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - teardown, 3000.0);
 }
 
-TEST (ProcessorServices, FormatNames)
+TEST (ProcessorServices, EachInstanceChecksForUpdatesAndNamesItsHostOnItsOwn)
 {
+    MakerServiceStandIn server;
+    ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
+    DozuveRedavProcessor first (server.getBaseUrl()), second (server.getBaseUrl());
+
+    // Two DAWs hosting one module each tell their own instance who they are; a context or a
+    // name provider shared between instances would report one host for both.
+    NamedHost reaper ("Reaper"), bitwig ("Bitwig Studio");
+    first.setIHostApplication (&reaper);
+    second.setIHostApplication (&bitwig);
+
+    EXPECT_EQ (juce::String ("Reaper"), first.telemetry.config.hostNameProvider());
+    EXPECT_EQ (juce::String ("Bitwig Studio"), second.telemetry.config.hostNameProvider());
+    EXPECT_EQ (1, reaper.references);
+    EXPECT_EQ (1, bitwig.references);
+
+    EXPECT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000))
+        << "one feed request per instance";
+}
+
+TEST (ProcessorServices, TelemetryNamesTheFormatTheInstanceWasBuiltFor)
+{
+    MakerServiceStandIn server;
+
+    // The names the maker's statistics group by: a renamed or mixed-up entry splits a format.
     using P = juce::AudioProcessor;
     const struct { P::WrapperType type; const char* name; } cases[] = {
         { P::wrapperType_VST, "vst" }, { P::wrapperType_VST3, "vst3" }, { P::wrapperType_AudioUnit, "au" },
@@ -50,5 +139,9 @@ TEST (ProcessorServices, FormatNames)
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (juce::String (c.name), DozuveRedavProcessor::getFormatName (c.type)) << c.name;
+    {
+        ScopedWrapperType wrapper (c.type);
+        DozuveRedavProcessor processor (server.getBaseUrl());
+        EXPECT_EQ (juce::String (c.name), processor.telemetry.config.format) << c.name;
+    }
 }

@@ -24,11 +24,6 @@ const bool rtsanStarted = [] {
     return true;
 }();
 
-long takeAllocationCount()
-{
-    return 0;
-}
-
 struct RealtimeScope
 {
     explicit RealtimeScope (bool active) : isActive (active)
@@ -163,6 +158,29 @@ TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
     for (const auto& block : traffic.blocks)
         inputs.push_back (toBuffer (block));
 
+    // After the warm-up, a burst that only the storage reserved in prepareToPlay holds without
+    // growing: every key sounding, then all released at once with a full block of input. An
+    // engine that kept the host's small first buffer would have grown it during the warm-up
+    // only as far as the traffic needed, and would grow it again here.
+    Events everyKeyOn, releaseAllWithFullBlock { controller (1, 123, 0, 0) };
+
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int note = 0; note < 128; ++note)
+            everyKeyOn.push_back (noteOn (channel, note, 100, traffic.blockSize - 1));
+
+    constexpr int inputEventsPerSample = 4;
+
+    while ((int) releaseAllWithFullBlock.size() < inputEventsPerSample * traffic.blockSize)
+    {
+        const auto i = (int) releaseAllWithFullBlock.size();
+        releaseAllWithFullBlock.push_back (controller (1 + i % 16, 1, i % 128, i / inputEventsPerSample));
+    }
+
+    const juce::MidiBuffer burst[] = { toBuffer (everyKeyOn), toBuffer (releaseAllWithFullBlock) };
+    const auto holdsNotes = mode == Mode::enabled || mode == Mode::toggling;
+    const auto burstOutput = releaseAllWithFullBlock.size()
+                           + (holdsNotes ? (size_t) NoteHoldEngine::numKeys : (size_t) 0);
+
     juce::MidiBuffer midi;
     midi.ensureSize (2048);
     juce::AudioBuffer<float> audio (2, traffic.blockSize);
@@ -175,11 +193,14 @@ TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
     constexpr int warmUpBlocks = 8;
     constexpr int measuredBlocks = 5000;
     long eventsOut = 0;
+    size_t burstEventsOut = 0;
 
     for (int block = 0; block < warmUpBlocks + measuredBlocks; ++block)
     {
         // Filling the host's buffer is the host's business: only the plug-in's calls are counted.
-        const auto& input = inputs[(size_t) block % inputs.size()];
+        const auto burstBlock = block - warmUpBlocks;
+        const auto& input = burstBlock == 0 || burstBlock == 1 ? burst[burstBlock]
+                                                               : inputs[(size_t) block % inputs.size()];
         midi.clear();
         midi.addEvents (input, 0, -1, 0);
 
@@ -199,10 +220,20 @@ TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
         }
 
         eventsOut += midi.getNumEvents();
+
+        if (burstBlock == 1)
+            burstEventsOut = (size_t) midi.getNumEvents();
     }
 
-    EXPECT_EQ (takeAllocationCount(), 0) << "heap allocations in " << measuredBlocks << " blocks";
+    EXPECT_EQ (burstEventsOut, burstOutput) << "the burst's release reached the output";
     EXPECT_GT (eventsOut, 0);
+
+   #if TARNEL_RTSAN
+    // Nothing is counted in this build: the sanitizer ends the test at the first allocation,
+    // lock or blocking call inside the real-time scope, so getting here is the proof.
+   #else
+    EXPECT_EQ (takeAllocationCount(), 0) << "heap allocations in " << measuredBlocks << " blocks";
+   #endif
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -1,6 +1,11 @@
 #include "ui/PopupMenuPlacement.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
+
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
 
 using kelvor::PopupMenuPlacement::Host;
 using kelvor::PopupMenuPlacement::placeMenu;
@@ -134,14 +139,120 @@ TEST (PopupMenuPlacement, HostIsSearchedOnlyAmongTheDirectChildrenOfTheTargetAnd
     EXPECT_EQ (placeMenu (juce::PopupMenu::Options()).getParentComponent(), nullptr);
 }
 
+/** Counts the mouse presses and releases that reach it. */
+struct ClickCounter : public juce::Component
+{
+    void mouseDown (const juce::MouseEvent&) override { ++downs; }
+    void mouseUp (const juce::MouseEvent&) override { ++ups; }
+
+    int downs = 0, ups = 0;
+};
+
+/** A control under the band a menu host takes, and a menu inside that band. */
+struct ClickScene
+{
+    ClickScene()
+    {
+        below.setName ("below");
+        menu.setName ("menu");
+        later.setName ("later");
+        host.setName ("host");
+
+        parent.setBounds (0, 0, 460, 330);
+        parent.setVisible (true);
+        parent.addAndMakeVisible (target);
+        parent.addAndMakeVisible (below);
+        parent.addAndMakeVisible (host);
+        below.setBounds (100, 100, 120, 40);
+
+        // The control lies in the band above a target in the lower half.
+        target.setBounds (370, 296, 78, 24);
+        placeMenu (juce::PopupMenu::Options().withTargetComponent (&target));
+        host.addAndMakeVisible (menu);
+        menu.setBounds (300, 200, 150, 80);
+
+        // Added after the host, yet still beneath it.
+        parent.addAndMakeVisible (later);
+        later.setBounds (host.getBounds());
+    }
+
+    juce::Point<int> onBelow() const { return below.getBounds().getCentre(); }
+    juce::Point<int> onMenu() const { return host.getBounds().getTopLeft() + menu.getBounds().getCentre(); }
+
+    /** What the framework's mouse dispatch finds under the pointer. */
+    juce::String hitAt (juce::Point<int> position)
+    {
+        auto* hit = parent.getComponentAt (position);
+        return hit == nullptr ? "nothing" : hit == &parent ? "parent" : hit->getName();
+    }
+
+    juce::Component parent, target;
+    ClickCounter below, menu, later;
+    Host host;
+};
+
 TEST (PopupMenuPlacement, HostLetsClicksThroughToWhatLiesBelow)
 {
-    Host host;
-    bool selfClicks = true, childClicks = false;
-    host.getInterceptsMouseClicks (selfClicks, childClicks);
-    EXPECT_FALSE (selfClicks);
-    EXPECT_TRUE (childClicks);
-    EXPECT_TRUE (host.isAlwaysOnTop());
-    EXPECT_TRUE (host.getBounds().isEmpty());
+    ClickScene scene;
+    ASSERT_TRUE (scene.host.getBounds().contains (scene.onBelow()));
+    EXPECT_TRUE (Host().getBounds().isEmpty()) << "a host covers nothing before a menu is placed";
+
+    EXPECT_EQ (scene.hitAt (scene.onBelow()), "later");
+    EXPECT_EQ (scene.hitAt (scene.onMenu()), "menu");
+
+    scene.later.setVisible (false);
+    EXPECT_EQ (scene.hitAt (scene.onBelow()), "below");
+}
+
+/** A bare X server without a window manager rejects some of the framework's window requests;
+    outside a stand-alone app the framework leaves such errors to Xlib, which ends the process. */
+void quietXErrors()
+{
+   #if JUCE_LINUX
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+   #endif
+}
+
+TEST (PopupMenuPlacement, HostLetsRealClicksThroughOnScreen)
+{
+    if (! test::hasDisplay())
+        GTEST_SKIP() << "a window on the desktop needs a display";
+
+    quietXErrors();
+
+    ClickScene scene;
+    scene.later.setVisible (false);
+    scene.parent.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    scene.parent.setVisible (true);
+    auto* peer = scene.parent.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // Pressed and released through the window's peer, as the system's mouse events arrive.
+    const auto click = [peer] (juce::Point<int> position)
+    {
+        using Source = juce::MouseInputSource;
+        const auto at = position.toFloat();
+
+        for (auto buttons : { (int) juce::ModifierKeys::leftButtonModifier, 0 })
+            peer->handleMouseEvent (Source::InputSourceType::mouse, at, juce::ModifierKeys (buttons),
+                                    Source::defaultPressure, Source::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+
+        test::pumpMessages (20);
+    };
+
+    click (scene.onBelow());
+    EXPECT_EQ (scene.below.downs, 1);
+    EXPECT_EQ (scene.below.ups, 1);
+
+    click (scene.onMenu());
+    EXPECT_EQ (scene.menu.downs, 1);
+    EXPECT_EQ (scene.menu.ups, 1);
+    EXPECT_EQ (scene.below.downs, 1);
 }
 } // namespace
