@@ -8,6 +8,7 @@ add_library(tarnel_test_support STATIC
     tests/support/FailingWrites.cpp
     tests/support/FileLockout.cpp
     tests/support/MessagePump.cpp
+    tests/support/QuietXErrors.cpp
     tests/support/SmallStack.cpp
     tests/support/TestArguments.cpp
     tests/support/TestMain.cpp
@@ -113,6 +114,7 @@ find_program(XVFB_RUN xvfb-run)
 find_program(XDOTOOL xdotool)
 if(XVFB_RUN AND XDOTOOL)
     add_executable(tarnel_window_tests
+        tests/window/FirstRunWalkTest.cpp
         tests/window/ScaleMenuWindowTest.cpp
         tests/support/RealPointer.cpp)
     target_link_libraries(tarnel_window_tests PRIVATE tarnel_test_support ${CMAKE_DL_LIBS})

@@ -45,6 +45,9 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 
+    /** The line of feedback under the form ("Sending...", the outcome, or what to mend). */
+    const juce::String& getStatusText() const noexcept { return statusText; }
+
     /** The reply-address rule: something before the first "@", a "." later than the character
         after it, and no "." at the end. */
     static bool isValidReplyEmail (const juce::String& trimmedAddress);

@@ -1,4 +1,5 @@
 #include "DozuveRedavProcessor.h"
+#include "support/ScopedWrapperType.h"
 #include "fixtures/MakerServiceStandIn.h"
 #include "support/Wine.h"
 
@@ -12,22 +13,6 @@ using test::MakerServiceStandIn;
 
 namespace
 {
-/** Builds processors as the given plug-in wrapper would, and restores the global afterwards. */
-struct ScopedWrapperType
-{
-    explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
-    {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    }
-
-    ~ScopedWrapperType()
-    {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    }
-};
-
 /** The application interface a VST3 host hands to each instance it creates. */
 class NamedHost : public Steinberg::Vst::IHostApplication
 {
@@ -107,7 +92,7 @@ TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
 TEST (ProcessorServices, EachInstanceChecksForUpdatesAndNamesItsHostOnItsOwn)
 {
     MakerServiceStandIn server;
-    ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
+    test::ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
     DozuveRedavProcessor first (server.getBaseUrl()), second (server.getBaseUrl());
 
     // Two DAWs hosting one module each tell their own instance who they are; a context or a
@@ -140,7 +125,7 @@ TEST (ProcessorServices, TelemetryNamesTheFormatTheInstanceWasBuiltFor)
 
     for (auto& c : cases)
     {
-        ScopedWrapperType wrapper (c.type);
+        test::ScopedWrapperType wrapper (c.type);
         DozuveRedavProcessor processor (server.getBaseUrl());
         EXPECT_EQ (juce::String (c.name), processor.telemetry.config.format) << c.name;
     }

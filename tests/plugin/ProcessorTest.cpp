@@ -1,5 +1,6 @@
 #include "DozuveRedavEditor.h"
 #include "DozuveRedavProcessor.h"
+#include "support/ScopedWrapperType.h"
 #include "support/EnabledSwitch.h"
 #include "fixtures/MidiBlock.h"
 
@@ -9,22 +10,6 @@ using namespace test;
 
 namespace
 {
-/** Builds processors as the given plug-in wrapper would, and restores the global afterwards. */
-struct ScopedWrapperType
-{
-    explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
-    {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    }
-
-    ~ScopedWrapperType()
-    {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    }
-};
-
 Events process (DozuveRedavProcessor& processor, const Events& input, int numSamples = 512)
 {
     juce::AudioBuffer<float> audio (2, numSamples);
@@ -38,7 +23,7 @@ Events process (DozuveRedavProcessor& processor, const Events& input, int numSam
 
 TEST (ProcessorDescription, DescribesItselfAsTheHostExpects)
 {
-    ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
+    test::ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
     DozuveRedavProcessor processor;
 
     EXPECT_EQ (processor.getName(), "Tarnel");
@@ -71,7 +56,7 @@ TEST (ProcessorDescription, BusesDependOnTheWrapper)
 
     for (auto type : { WT::wrapperType_VST3, WT::wrapperType_Standalone })
     {
-        ScopedWrapperType wrapper (type);
+        test::ScopedWrapperType wrapper (type);
         DozuveRedavProcessor processor;
         EXPECT_EQ (processor.getBusCount (true), 0);
         ASSERT_EQ (processor.getBusCount (false), 1);
@@ -86,7 +71,7 @@ TEST (ProcessorDescription, BusesDependOnTheWrapper)
 
     for (auto type : { WT::wrapperType_AudioUnit, WT::wrapperType_LV2, WT::wrapperType_Undefined })
     {
-        ScopedWrapperType wrapper (type);
+        test::ScopedWrapperType wrapper (type);
         DozuveRedavProcessor processor;
         EXPECT_EQ (processor.getBusCount (true), 0);
         EXPECT_EQ (processor.getBusCount (false), 0);
@@ -117,7 +102,7 @@ TEST (ProcessorDescription, OneNamedProgramThatChangesNothing)
 
 TEST (ProcessorProcessing, HoldsALoopRestartAcrossBlocks)
 {
-    ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
+    test::ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
     DozuveRedavProcessor processor;
     processor.prepareToPlay (44100, 512);
 

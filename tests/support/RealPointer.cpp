@@ -1,34 +1,10 @@
 #include "RealPointer.h"
 
 #include "MessagePump.h"
-
-#if JUCE_LINUX
- #include <dlfcn.h>
-#endif
+#include "QuietXErrors.h"
 
 namespace test
 {
-namespace
-{
-#if JUCE_LINUX
-int ignoreXError (void*, void*)
-{
-    return 0;
-}
-
-void quietXErrors()
-{
-    // Looked up at run time: the framework loads libX11 itself, and so can the tests.
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            setHandler (ignoreXError);
-}
-#endif
-} // namespace
-
 bool RealPointer::isAvailable()
 {
    #if JUCE_LINUX
@@ -65,6 +41,26 @@ void RealPointer::click (juce::Point<int> screenPosition)
     run ({ "xdotool", "mousemove", "--sync", juce::String (screenPosition.x), juce::String (screenPosition.y) });
     pumpMessages (100);
     run ({ "xdotool", "click", "1" });
+    pumpMessages (100);
+}
+
+void RealPointer::scroll (juce::Point<int> screenPosition, int notches)
+{
+    run ({ "xdotool", "mousemove", "--sync", juce::String (screenPosition.x), juce::String (screenPosition.y) });
+    pumpMessages (100);
+    run ({ "xdotool", "click", "--repeat", juce::String (notches), "--delay", "30", "5" });
+    pumpMessages (200);
+}
+
+void RealPointer::type (const juce::String& text)
+{
+    run ({ "xdotool", "type", "--delay", "20", text });
+    pumpMessages (100);
+}
+
+void RealPointer::press (const juce::String& keyName)
+{
+    run ({ "xdotool", "key", keyName });
     pumpMessages (100);
 }
 

@@ -5,7 +5,7 @@
 namespace test
 {
 /**
-    The X server's own pointer, moved and clicked with xdotool, so that input reaches the
+    The X server's own pointer and keyboard, driven with xdotool, so that input reaches the
     windows the way a person's does. Also takes the X server's picture of the screen.
 */
 class RealPointer
@@ -18,6 +18,15 @@ public:
     /** Moves to the point (screen pixels) and clicks the left button, dispatching messages
         until the X server has taken the input. */
     void click (juce::Point<int> screenPosition);
+
+    /** Turns the mouse wheel down by the given number of notches over the point. */
+    void scroll (juce::Point<int> screenPosition, int notches);
+
+    /** Types the text on the keyboard into whatever has the X server's input focus. */
+    void type (const juce::String& text);
+
+    /** Presses one key by its X name ("Escape", "Return"). */
+    void press (const juce::String& keyName);
 
     /** Writes the whole screen into the screenshots folder beside the test binary. */
     static void saveScreenshot (const juce::String& fileName);

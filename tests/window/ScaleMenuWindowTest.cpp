@@ -2,6 +2,7 @@
 #include "DozuveRedavProcessor.h"
 #include "ProductInfo.h"
 #include "services/SettingsStore.h"
+#include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
 #include "support/RealPointer.h"
 #include "ui/EditorScaling.h"
@@ -13,21 +14,6 @@
 // pointer moved and clicked through the X server, the menu found where it was drawn.
 namespace
 {
-template <typename Type>
-Type* findChild (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* found = dynamic_cast<Type*> (child))
-            return found;
-
-        if (auto* found = findChild<Type> (*child))
-            return found;
-    }
-
-    return nullptr;
-}
-
 juce::File settingsRoot()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("KELVOR");
@@ -48,8 +34,8 @@ protected:
             .setValue ("telemetry", "welcome_version", ProductInfo::welcomeVersion);
 
         editor = std::make_unique<DozuveRedavEditor> (processor);
-        scaling = findChild<kelvor::EditorScaling> (*editor);
-        host = findChild<kelvor::PopupMenuPlacement::Host> (*editor);
+        scaling = test::findChild<kelvor::EditorScaling> (*editor);
+        host = test::findChild<kelvor::PopupMenuPlacement::Host> (*editor);
         ASSERT_NE (scaling, nullptr);
         ASSERT_NE (host, nullptr);
 

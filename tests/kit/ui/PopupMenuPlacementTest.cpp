@@ -1,11 +1,8 @@
 #include "ui/PopupMenuPlacement.h"
 #include "support/MessagePump.h"
+#include "support/QuietXErrors.h"
 
 #include <gtest/gtest.h>
-
-#if JUCE_LINUX
- #include <dlfcn.h>
-#endif
 
 using kelvor::PopupMenuPlacement::Host;
 using kelvor::PopupMenuPlacement::placeMenu;
@@ -204,26 +201,12 @@ TEST (PopupMenuPlacement, HostLetsClicksThroughToWhatLiesBelow)
     EXPECT_EQ (scene.hitAt (scene.onBelow()), "below");
 }
 
-/** A bare X server without a window manager rejects some of the framework's window requests;
-    outside a stand-alone app the framework leaves such errors to Xlib, which ends the process. */
-void quietXErrors()
-{
-   #if JUCE_LINUX
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-   #endif
-}
-
 TEST (PopupMenuPlacement, HostLetsRealClicksThroughOnScreen)
 {
     if (! test::hasDisplay())
         GTEST_SKIP() << "a window on the desktop needs a display";
 
-    quietXErrors();
+    test::quietXErrors();
 
     ClickScene scene;
     scene.later.setVisible (false);
