@@ -2,6 +2,8 @@
 #include "DozuveRedavProcessor.h"
 #include "ProductInfo.h"
 #include "services/SettingsStore.h"
+#include "fixtures/MakerServiceStandIn.h"
+#include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -249,3 +251,122 @@ TEST_F (EditorTest, RendersWithoutADisplay)
     EXPECT_EQ (image.getPixelAt (20, 200), juce::Colour (0xff1e2030)); // panel
 }
 } // namespace
+
+namespace
+{
+/** An editor over a processor that talks to the local stand-in of the maker's service. */
+struct ServedEditor
+{
+    ServedEditor() { settingsRoot().deleteRecursively(); }
+    ~ServedEditor()
+    {
+        close();
+        processor.reset();
+        settingsRoot().deleteRecursively();
+    }
+
+    void open() { editor = std::make_unique<DozuveRedavEditor> (*processor); }
+
+    void close()
+    {
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+
+        editor.reset();
+    }
+
+    test::MakerServiceStandIn server;
+    std::unique_ptr<DozuveRedavProcessor> processor;
+    std::unique_ptr<DozuveRedavEditor> editor;
+};
+
+template <typename Type>
+Type& dialogOf (DozuveRedavEditor& editor)
+{
+    auto* found = test::findChild<Type> (editor);
+    EXPECT_NE (found, nullptr);
+    return *found;
+}
+} // namespace
+
+TEST (EditorWiring, UpdateBannerFollowsTheChecker)
+{
+    ServedEditor served;
+    test::MakerServiceStandIn::Response feed;
+    feed.body = R"({"latest_version": "1.4.0", "download_url": "https://kelvor.example/download/tarnel/"})";
+    served.server.setResponse (test::MakerServiceStandIn::feedPath, feed);
+
+    served.processor = std::make_unique<DozuveRedavProcessor> (served.server.getBaseUrl());
+    served.open();
+    EditorTestAccess access (*served.editor);
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return access.updateLink().isVisible(); }, 5000));
+    EXPECT_EQ (access.updateLink().getURL().toString (false), juce::String ("https://kelvor.example/download/tarnel/"));
+    EXPECT_EQ (access.updateLink().getBounds(), juce::Rectangle<int> (34, 180, 392, 20));
+    EXPECT_EQ (access.titleLabel().getY(), 78);
+    EXPECT_EQ (dialogOf<TarnelHelpDialog> (*served.editor).getContent().updateVersion, juce::String ("1.4.0"));
+}
+
+TEST (EditorWiring, WelcomeShowsExactlyWhenTheStoredVersionDiffers)
+{
+    const struct
+    {
+        const char* stored;
+        bool shows;
+    } cases[] = { { nullptr, true }, { "2020-01-01", true }, { ProductInfo::welcomeVersion, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored != nullptr ? c.stored : "nothing stored");
+        ServedEditor served;
+
+        if (c.stored != nullptr)
+            kelvor::SettingsStore (ProductInfo::settingsFolder).setValue ("telemetry", "welcome_version", c.stored);
+
+        served.processor = std::make_unique<DozuveRedavProcessor> (served.server.getBaseUrl());
+        served.open();
+
+        auto& welcome = dialogOf<kelvor::WelcomeDialog> (*served.editor);
+        EXPECT_EQ (c.shows, welcome.isVisible());
+        EXPECT_EQ (served.editor->getContent().getLocalBounds(), welcome.getBounds());
+        EXPECT_FALSE (dialogOf<TarnelHelpDialog> (*served.editor).isVisible());
+        EXPECT_FALSE (dialogOf<kelvor::SupportDialog> (*served.editor).isVisible());
+    }
+}
+
+// The heartbeat that follows an opening of the window starts 250 ms later, and only if the
+// window is still open then.
+TEST (EditorWiring, ClosingWithinAQuarterSecondRequestsNoHeartbeat)
+{
+    for (const bool closeAtOnce : { true, false })
+    {
+        SCOPED_TRACE (closeAtOnce ? "closed at once" : "left open");
+        ServedEditor served;
+        served.processor = std::make_unique<DozuveRedavProcessor> (served.server.getBaseUrl());
+        served.open();
+
+        if (closeAtOnce)
+            served.close();
+
+        test::pumpMessages (400);
+        EXPECT_EQ (! closeAtOnce, served.processor->telemetry.isRunning());
+    }
+}
+
+TEST (EditorWiring, ContactSupportOpensOverHelpWithAnEmptyAddress)
+{
+    ServedEditor served;
+    served.processor = std::make_unique<DozuveRedavProcessor> (served.server.getBaseUrl());
+    served.open();
+
+    auto& help = dialogOf<TarnelHelpDialog> (*served.editor);
+    auto& support = dialogOf<kelvor::SupportDialog> (*served.editor);
+    test::findButton (*served.editor, "?")->triggerClick();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return help.isVisible(); }, 2000));
+
+    help.onContactSupport();
+    EXPECT_TRUE (support.isVisible());
+    auto* content = &served.editor->getContent();
+    EXPECT_GT (content->getIndexOfChildComponent (&support), content->getIndexOfChildComponent (&help));
+    EXPECT_TRUE (test::findChild<juce::TextEditor> (support)->isEmpty());
+}
