@@ -114,10 +114,11 @@ find_program(XVFB_RUN xvfb-run)
 find_program(XDOTOOL xdotool)
 if(XVFB_RUN AND XDOTOOL)
     add_executable(tarnel_window_tests
+        tests/window/BundleWelcomeWindowTest.cpp
         tests/window/FirstRunWalkTest.cpp
         tests/window/ScaleMenuWindowTest.cpp
         tests/support/RealPointer.cpp)
-    target_link_libraries(tarnel_window_tests PRIVATE tarnel_test_support ${CMAKE_DL_LIBS})
+    target_link_libraries(tarnel_window_tests PRIVATE tarnel_test_support tarnel_hosting)
     add_test(NAME tarnel_window_tests
         COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:tarnel_window_tests>)
     set_tests_properties(tarnel_window_tests PROPERTIES
