@@ -152,8 +152,10 @@ void SupportRequestClient::run()
         }
     }
 
-    if (! opened)
-        complete ({ false, statusCode, unreachableText, {} });
+    // No status line at all (a connection dropped before any reply; WinINet reports that as
+    // opened) means the service was not reached either.
+    if (! opened || statusCode <= 0)
+        complete ({ false, 0, unreachableText, {} });
     else
         complete (interpretReply (statusCode, replyText));
 }
