@@ -64,6 +64,14 @@ if(WIN32)
     return()
 endif()
 
+# The command-line tools: the MIDI file tool's timing, checks and looping, and the tool itself.
+tarnel_add_test(tarnel_tool_tests
+    SOURCES tests/tools/MidiFileLoopTest.cpp
+    LABELS unit)
+target_link_libraries(tarnel_tool_tests PRIVATE tarnel_midifile_lib)
+target_compile_definitions(tarnel_tool_tests PRIVATE TARNEL_MIDIFILE_PATH="$<TARGET_FILE:tarnel_midifile>")
+add_dependencies(tarnel_tool_tests tarnel_midifile)
+
 # The built bundle in a real DAW's own VST3 host: Debian's Ardour, headless, on a dummy JACK
 # server (tests/host/ardour).
 find_program(TARNEL_ARDOUR_LUA ardour7-lua)
