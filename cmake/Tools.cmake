@@ -5,7 +5,7 @@ if(WIN32)
     return()
 endif()
 
-add_executable(tarnel_loopdemo tools/loopdemo/LoopDemo.cpp)
+add_executable(tarnel_loopdemo tools/loopdemo/LoopDemo.cpp tools/loopdemo/PianoRoll.cpp)
 target_link_libraries(tarnel_loopdemo PRIVATE tarnel_hosting)
 
 # Pictures of the window at 50, 100 and 200 %, drawn headless.

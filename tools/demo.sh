@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 tools/setup-debian.sh
 tools/build.sh
 cmake --install build
-build/tarnel_loopdemo "$HOME/.vst3/Tarnel.vst3"
+build/tarnel_loopdemo "$HOME/.vst3/Tarnel.vst3" --picture build/loopdemo.png
