@@ -78,10 +78,20 @@ find_program(TARNEL_ARDOUR_LUA ardour7-lua)
 find_program(TARNEL_JACKD jackd)
 if(TARNEL_ARDOUR_LUA AND TARNEL_JACKD)
     add_test(NAME tarnel_ardour_host
-        COMMAND "${PROJECT_SOURCE_DIR}/tests/host/ardour/run-in-ardour.sh" "${TARNEL_VST3_BUNDLE}")
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/host/ardour/run-in-ardour.sh" "${TARNEL_VST3_BUNDLE}" ${TARNEL_LV2_BUNDLE})
     set_tests_properties(tarnel_ardour_host PROPERTIES LABELS host)
 else()
     message(STATUS "Ardour or JACK not found: tarnel_ardour_host is not run")
+endif()
+
+# The LV2 bundle as Debian's LV2 tools read it (lilv-utils).
+find_program(TARNEL_LV2INFO lv2info)
+if(TARNEL_LV2_BUNDLE AND TARNEL_LV2INFO)
+    add_test(NAME tarnel_lv2_info
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/host/lv2/check-lv2info.sh" "${TARNEL_LV2_BUNDLE}" "${TARNEL_LV2_URI}")
+    set_tests_properties(tarnel_lv2_info PROPERTIES LABELS host)
+elseif(TARNEL_LV2_BUNDLE)
+    message(STATUS "lv2info not found: tarnel_lv2_info is not run")
 endif()
 
 # Real-time proofs: a build that counts heap allocations through a replaced malloc, and one

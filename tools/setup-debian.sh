@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libclang-rt-19-dev
     xvfb xauth xdotool imagemagick
-    ardour jackd2
+    ardour jackd2 lilv-utils
 )
 
 if [ "${1:-}" = "--windows" ]; then
