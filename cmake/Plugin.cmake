@@ -98,15 +98,6 @@ target_compile_definitions(tarnel_shared INTERFACE
 # The bundle folder (Tarnel.vst3) as JUCE lays it out; the tests and tools load it from there.
 get_target_property(TARNEL_VST3_BUNDLE Tarnel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 
-# `cmake --install` puts the bundle into the user's VST3 folder.
-# HOME is read when installing, not when configuring. Windows users get the zip instead.
-if(WIN32)
-    return()
-endif()
-
-install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst3\" TYPE DIRECTORY
-                   FILES \"${TARNEL_VST3_BUNDLE}\" USE_SOURCE_PERMISSIONS)")
-
 # The LV2 bundle (Linux only). Debian's JUCE defines JucePlugin_LV2URI as the plug-in's name
 # before it reads the URI given above, so the URI is set here as well. The maker's empty website
 # and e-mail would become empty addresses in the bundle's description: they are left out.

@@ -94,6 +94,19 @@ elseif(TARNEL_LV2_BUNDLE)
     message(STATUS "lv2info not found: tarnel_lv2_info is not run")
 endif()
 
+# The Debian package made by CPack: control data, files, install into a scratch root, the
+# bundles loaded from there, removal (tests/package).
+find_program(TARNEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TARNEL_LV2_BUNDLE AND TARNEL_LV2INFO AND TARNEL_DPKG_SHLIBDEPS)
+    add_test(NAME tarnel_debian_package
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/package/check-deb.sh" "${CMAKE_BINARY_DIR}/CPackConfig.cmake"
+            "${PROJECT_VERSION}" $<TARGET_FILE:tarnel_host_tests> "${PROJECT_SOURCE_DIR}/tests/host/lv2/check-lv2info.sh"
+            "${TARNEL_LV2_URI}")
+    set_tests_properties(tarnel_debian_package PROPERTIES LABELS package)
+else()
+    message(STATUS "dpkg-shlibdeps or lv2info not found: tarnel_debian_package is not run")
+endif()
+
 # Real-time proofs: a build that counts heap allocations through a replaced malloc, and one
 # under LLVM's RealtimeSanitizer runtime (Debian's libclang-rt-19-dev), which also reports
 # locks and blocking calls.

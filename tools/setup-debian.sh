@@ -14,6 +14,7 @@ packages=(
     libclang-rt-19-dev
     xvfb xauth xdotool imagemagick
     ardour jackd2 lilv-utils
+    dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies
 )
 
 if [ "${1:-}" = "--windows" ]; then
