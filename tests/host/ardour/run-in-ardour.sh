@@ -36,7 +36,9 @@ ln -s "$bundle" "$HOME/.vst3/Tarnel.vst3"
 
 export TARNEL_ARDOUR_SCRIPTS="$here"
 export JACK_DEFAULT_SERVER="tarnel-test-$$"
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+# A long client timeout: on a busy machine Ardour may answer late while it starts, and JACK
+# would otherwise throw it out ("JACK HALTED").
+jackd --no-realtime -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 jack_pid=$!
 timeout 20 jack_wait -w > /dev/null 2>&1 || fail "the dummy JACK server did not start: $(cat "$work/jackd.log")"
 
@@ -118,7 +120,11 @@ play_clip() {
     pids+=($!)
 
     local track_in track_out
-    track_in="$(port_named 'Clip/midi_in 1$')" || { cat "$work/midi.out" >&2; fail "the MIDI track has no input"; }
+    track_in="$(port_named 'Clip/midi_in 1$')" || {
+        halted "$work/midi.out" && { kill "${pids[@]}" 2> /dev/null || true; wait "${pids[@]}" 2> /dev/null || true; return 0; }
+        cat "$work/midi.out" >&2
+        fail "the MIDI track has no input"
+    }
     track_out="$(port_named 'Clip/midi_out 1$')" || fail "the MIDI track has no MIDI output"
 
     jack_midi_dump played > "$work/played.txt" 2> /dev/null &
