@@ -20,7 +20,7 @@ file(INSTALL DESTINATION "${lv2_folder}" TYPE DIRECTORY FILES "${TARNEL_LV2_BUND
 file(INSTALL DESTINATION "${bin_folder}" TYPE PROGRAM FILES "${TARNEL_STANDALONE}" RENAME tarnel)
 
 # The desktop entry names the program by its full path: ~/.local/bin is not always searched.
-set(entry "${CMAKE_CURRENT_BINARY_DIR}/tarnel.desktop")
+set(entry "${TARNEL_BINARY_DIR}/tarnel.desktop")
 file(WRITE "${entry}" "[Desktop Entry]
 Type=Application
 Name=Tarnel

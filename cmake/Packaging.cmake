@@ -12,7 +12,8 @@ install(CODE "
     set(TARNEL_DEFAULT_PREFIX \"${TARNEL_DEFAULT_PREFIX}\")
     set(TARNEL_VST3_BUNDLE \"${TARNEL_VST3_BUNDLE}\")
     set(TARNEL_LV2_BUNDLE \"${TARNEL_LV2_BUNDLE}\")
-    set(TARNEL_STANDALONE \"$<TARGET_FILE:Tarnel_Standalone>\")")
+    set(TARNEL_STANDALONE \"$<TARGET_FILE:Tarnel_Standalone>\")
+    set(TARNEL_BINARY_DIR \"${CMAKE_BINARY_DIR}\")")
 install(SCRIPT cmake/InstallTarnel.cmake)
 
 set(CPACK_GENERATOR DEB)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: CPack makes it from the build; its control data names
+# Installing: `cmake --install` puts everything into the user's own folders. The Debian package
+# as a user gets it: CPack makes it from the build; its control data names
 # it and declares the libraries it needs; it holds exactly the bundles, the Standalone app and
 # its desktop entry, in Debian's system folders; dpkg installs it into a scratch root (never the
 # real system), where the host-level tests load the VST3, lv2info reads the LV2 and every binary
@@ -19,6 +20,23 @@ fail() {
     echo "FAILED: $*" >&2
     exit 1
 }
+
+echo "== cmake --install into a user's home"
+home="$work/home"
+(cd "$work" && HOME="$home" cmake --install "$(dirname "$config")" > "$work/install.log" 2>&1) \
+    || { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+installed="$(cd "$home" && find . -type f | sort)"
+echo "$installed"
+[ "$installed" = "./.local/bin/tarnel
+./.local/share/applications/tarnel.desktop
+./.lv2/Tarnel.lv2/dsp.ttl
+./.lv2/Tarnel.lv2/libTarnel.so
+./.lv2/Tarnel.lv2/manifest.ttl
+./.lv2/Tarnel.lv2/ui.ttl
+./.vst3/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so" ] || fail "cmake --install put other files into the home folder"
+grep -qx "Exec=$home/.local/bin/tarnel" "$home/.local/share/applications/tarnel.desktop" \
+    || fail "the user's desktop entry does not start ~/.local/bin/tarnel"
+[ -z "$(ls -A "$work" | grep -vxE 'home|install.log')" ] || fail "cmake --install left files in the folder it ran in"
 
 cpack -G DEB --config "$config" -B "$work/out" > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb="$work/out/tarnel_${version}_amd64.deb"
