@@ -24,7 +24,7 @@ public:
     static constexpr int blockSize = 512;
     static constexpr int maxLoops = 1000;
     static constexpr size_t maxFileBytes = 16 * 1024 * 1024;
-    static constexpr size_t maxPlayedEvents = 4'000'000; // the file's events × loops
+    static constexpr size_t maxPlayedEvents = 1'000'000; // the file's events × loops
     static constexpr double maxPlaySeconds = 24.0 * 3600.0;
 
     struct TimedEvent
