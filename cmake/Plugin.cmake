@@ -1,7 +1,19 @@
-# The product: one shared-code library (JUCE compiled once) that the VST3, the Standalone app,
-# the tests, the benchmarks and the tools all link. The Windows build makes the VST3 only.
+# The product: one shared-code library (JUCE compiled once) that the VST3, the LV2, the
+# Standalone app, the tests, the benchmarks and the tools all link. The Windows build makes the
+# VST3 only.
 
-set(TARNEL_FORMATS VST3 Standalone)
+# The maker's web service (API and web pages), the one place its address is set. The default
+# lies under a reserved example domain, so no build talks to a host the maker does not own.
+set(TARNEL_SERVICE_BASE_URL "https://kelvor.example" CACHE STRING "Base URL of the maker's web service (HTTPS)")
+
+if(NOT TARNEL_SERVICE_BASE_URL MATCHES "^https://[^/]+$")
+    message(FATAL_ERROR "TARNEL_SERVICE_BASE_URL must be https://host without a trailing slash")
+endif()
+
+# LV2 names a plug-in by a URI; Tarnel's lies under the maker's address and never changes.
+set(TARNEL_LV2_URI "${TARNEL_SERVICE_BASE_URL}/plugins/tarnel")
+
+set(TARNEL_FORMATS VST3 LV2 Standalone)
 if(WIN32)
     set(TARNEL_FORMATS VST3)
 endif()
@@ -15,6 +27,7 @@ juce_add_plugin(Tarnel
     PLUGIN_CODE Tanl
     VERSION ${PROJECT_VERSION}
     FORMATS ${TARNEL_FORMATS}
+    LV2URI "${TARNEL_LV2_URI}"
     VST3_CATEGORIES Instrument Tools
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT TRUE
@@ -49,14 +62,6 @@ target_sources(Tarnel PRIVATE
 target_include_directories(Tarnel PUBLIC
     "${PROJECT_SOURCE_DIR}/plugin"
     "${PROJECT_SOURCE_DIR}/kit")
-
-# The maker's web service (API and web pages), the one place its address is set. The default
-# lies under a reserved example domain, so no build talks to a host the maker does not own.
-set(TARNEL_SERVICE_BASE_URL "https://kelvor.example" CACHE STRING "Base URL of the maker's web service (HTTPS)")
-
-if(NOT TARNEL_SERVICE_BASE_URL MATCHES "^https://[^/]+$")
-    message(FATAL_ERROR "TARNEL_SERVICE_BASE_URL must be https://host without a trailing slash")
-endif()
 
 target_compile_definitions(Tarnel PUBLIC
     TARNEL_SERVICE_BASE_URL="${TARNEL_SERVICE_BASE_URL}"
@@ -97,11 +102,13 @@ target_compile_definitions(tarnel_shared INTERFACE
 # The bundle folder (Tarnel.vst3) as JUCE lays it out; the tests and tools load it from there.
 get_target_property(TARNEL_VST3_BUNDLE Tarnel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 
-# `cmake --install` puts the bundle into the user's VST3 folder.
-# HOME is read when installing, not when configuring. Windows users get the zip instead.
-if(WIN32)
-    return()
+# The LV2 bundle (Linux only). Debian's JUCE defines JucePlugin_LV2URI as the plug-in's name
+# before it reads the URI given above, so the URI is set here as well. The maker's empty website
+# and e-mail would become empty addresses in the bundle's description: they are left out.
+if(TARGET Tarnel_LV2)
+    target_compile_definitions(Tarnel PUBLIC JucePlugin_LV2URI="${TARNEL_LV2_URI}")
+    get_target_property(TARNEL_LV2_BUNDLE Tarnel_LV2 LIBRARY_OUTPUT_DIRECTORY)
+    add_custom_command(TARGET Tarnel_LV2 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=${TARNEL_LV2_BUNDLE}" -P "${PROJECT_SOURCE_DIR}/cmake/CleanLv2Description.cmake"
+        VERBATIM)
 endif()
-
-install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst3\" TYPE DIRECTORY
-                   FILES \"${TARNEL_VST3_BUNDLE}\" USE_SOURCE_PERMISSIONS)")

@@ -70,16 +70,47 @@ if(WIN32)
     return()
 endif()
 
+# The command-line tools: the MIDI file tool's timing, checks and looping, and the tool itself.
+tarnel_add_test(tarnel_tool_tests
+    SOURCES tests/tools/MidiFileLoopTest.cpp
+    LABELS unit)
+target_link_libraries(tarnel_tool_tests PRIVATE tarnel_midifile_lib)
+target_compile_definitions(tarnel_tool_tests PRIVATE TARNEL_MIDIFILE_PATH="$<TARGET_FILE:tarnel_midifile>")
+add_dependencies(tarnel_tool_tests tarnel_midifile)
+
 # The built bundle in a real DAW's own VST3 host: Debian's Ardour, headless, on a dummy JACK
 # server (tests/host/ardour).
 find_program(TARNEL_ARDOUR_LUA ardour7-lua)
 find_program(TARNEL_JACKD jackd)
 if(TARNEL_ARDOUR_LUA AND TARNEL_JACKD)
     add_test(NAME tarnel_ardour_host
-        COMMAND "${PROJECT_SOURCE_DIR}/tests/host/ardour/run-in-ardour.sh" "${TARNEL_VST3_BUNDLE}")
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/host/ardour/run-in-ardour.sh" "${TARNEL_VST3_BUNDLE}" ${TARNEL_LV2_BUNDLE})
     set_tests_properties(tarnel_ardour_host PROPERTIES LABELS host)
 else()
     message(STATUS "Ardour or JACK not found: tarnel_ardour_host is not run")
+endif()
+
+# The LV2 bundle as Debian's LV2 tools read it (lilv-utils).
+find_program(TARNEL_LV2INFO lv2info)
+if(TARNEL_LV2_BUNDLE AND TARNEL_LV2INFO)
+    add_test(NAME tarnel_lv2_info
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/host/lv2/check-lv2info.sh" "${TARNEL_LV2_BUNDLE}" "${TARNEL_LV2_URI}")
+    set_tests_properties(tarnel_lv2_info PROPERTIES LABELS host)
+elseif(TARNEL_LV2_BUNDLE)
+    message(STATUS "lv2info not found: tarnel_lv2_info is not run")
+endif()
+
+# The Debian package made by CPack: control data, files, install into a scratch root, the
+# bundles loaded from there, removal (tests/package).
+find_program(TARNEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TARNEL_LV2_BUNDLE AND TARNEL_LV2INFO AND TARNEL_DPKG_SHLIBDEPS)
+    add_test(NAME tarnel_debian_package
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/package/check-deb.sh" "${CMAKE_BINARY_DIR}/CPackConfig.cmake"
+            "${PROJECT_VERSION}" $<TARGET_FILE:tarnel_host_tests> "${PROJECT_SOURCE_DIR}/tests/host/lv2/check-lv2info.sh"
+            "${TARNEL_LV2_URI}")
+    set_tests_properties(tarnel_debian_package PROPERTIES LABELS package)
+else()
+    message(STATUS "dpkg-shlibdeps or lv2info not found: tarnel_debian_package is not run")
 endif()
 
 # Real-time proofs: a build that counts heap allocations through a replaced malloc, and one

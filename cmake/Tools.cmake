@@ -5,7 +5,7 @@ if(WIN32)
     return()
 endif()
 
-add_executable(tarnel_loopdemo tools/loopdemo/LoopDemo.cpp)
+add_executable(tarnel_loopdemo tools/loopdemo/LoopDemo.cpp tools/loopdemo/PianoRoll.cpp)
 target_link_libraries(tarnel_loopdemo PRIVATE tarnel_hosting)
 
 # Pictures of the window at 50, 100 and 200 %, drawn headless.
@@ -15,3 +15,15 @@ target_link_libraries(tarnel_render PRIVATE tarnel_shared)
 # The stand-in, run by hand for development.
 add_executable(tarnel_standin tools/standin/RunStandIn.cpp)
 target_link_libraries(tarnel_standin PRIVATE tarnel_fixtures)
+
+# Standard MIDI Files through the note hold engine, looped as a DAW plays a clip. The timing,
+# checking and looping live in a library the tests link too.
+add_library(tarnel_midifile_lib STATIC
+    tools/midifile/MidiFileChecker.cpp
+    tools/midifile/MidiFileLoop.cpp
+    tools/midifile/MidiFileTiming.cpp)
+target_include_directories(tarnel_midifile_lib PUBLIC "${PROJECT_SOURCE_DIR}/tools/midifile")
+target_link_libraries(tarnel_midifile_lib PUBLIC tarnel_shared)
+
+add_executable(tarnel_midifile tools/midifile/MidiFileTool.cpp)
+target_link_libraries(tarnel_midifile PRIVATE tarnel_midifile_lib)

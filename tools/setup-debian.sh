@@ -13,7 +13,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     libclang-rt-19-dev
     xvfb xauth xdotool imagemagick
-    ardour jackd2
+    ardour jackd2 lilv-utils
+    dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies
 )
 
 if [ "${1:-}" = "--windows" ]; then

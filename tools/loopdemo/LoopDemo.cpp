@@ -1,8 +1,10 @@
 // Loads Tarnel.vst3 the way a DAW does and plays a one-bar clip, with a note drawn to the
-// clip's end, looping four times. Prints what goes into the plug-in and what comes out.
+// clip's end, looping four times. Prints what goes into the plug-in and what comes out, and
+// with --picture draws both as a piano roll (PNG).
 //
-//   tarnel_loopdemo [path/to/Tarnel.vst3]
+//   tarnel_loopdemo [path/to/Tarnel.vst3] [--picture FILE.png]
 
+#include "PianoRoll.h"
 #include "fixtures/Vst3BundleLoader.h"
 
 #include <iostream>
@@ -68,8 +70,27 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
 
-    const auto bundle = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
-                                 : Vst3BundleLoader::builtBundle();
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::File picture;
+
+    if (const auto at = args.indexOf ("--picture"); at >= 0)
+    {
+        if (args[at + 1].isEmpty())
+        {
+            std::cerr << "usage: tarnel_loopdemo [path/to/Tarnel.vst3] [--picture FILE.png]\n";
+            return 2;
+        }
+
+        picture = juce::File::getCurrentWorkingDirectory().getChildFile (args[at + 1]);
+        args.removeRange (at, 2);
+    }
+
+    const auto bundle = args.size() > 0 ? juce::File::getCurrentWorkingDirectory().getChildFile (args[0])
+                                        : Vst3BundleLoader::builtBundle();
 
     Vst3BundleLoader loader (bundle);
     juce::String error;
@@ -95,6 +116,7 @@ int main (int argc, char** argv)
     juce::AudioBuffer<float> audio (juce::jmax (1, plugin->getTotalNumOutputChannels()), blockSize);
     juce::MidiBuffer midi;
     Counts in, out;
+    std::vector<PianoRoll::TimedMessage> played, received;
     juce::int64 firstOn = -1, lastOff = -1;
 
     for (int blockStart = 0; blockStart < total; blockStart += blockSize)
@@ -107,6 +129,7 @@ int main (int argc, char** argv)
                 const auto m = e.getMessage();
                 std::cout << "in   " << describe (m, e.samplePosition) << "\n";
                 count (m, in);
+                played.push_back ({ e.samplePosition, m });
                 midi.addEvent (m, e.samplePosition - blockStart);
             }
 
@@ -119,6 +142,7 @@ int main (int argc, char** argv)
             const auto at = (juce::int64) blockStart + e.samplePosition;
             std::cout << "out  " << describe (m, at) << "\n";
             count (m, out);
+            received.push_back ({ at, m });
 
             if (m.isNoteOn() && firstOn < 0)
                 firstOn = at;
@@ -139,5 +163,30 @@ int main (int argc, char** argv)
                   << " ms after the clip's last end)";
 
     std::cout << "\n";
+
+    if (picture != juce::File())
+    {
+        std::vector<juce::int64> loopPoints;
+
+        for (int i = 1; i <= loops; ++i)
+            loopPoints.push_back ((juce::int64) i * clipLength);
+
+        const auto image = PianoRoll::draw (played, received, total, sampleRate, loopPoints);
+        juce::PNGImageFormat png;
+        juce::TemporaryFile temporary (picture);
+        bool written = false;
+
+        if (auto stream = temporary.getFile().createOutputStream())
+            written = png.writeImageToStream (image, *stream);
+
+        if (! written || ! temporary.overwriteTargetFileWithTemporary())
+        {
+            std::cerr << "Could not write " << picture.getFullPathName() << "\n";
+            return 1;
+        }
+
+        std::cout << "Piano roll: " << picture.getFullPathName() << "\n";
+    }
+
     return out.noteOns == 1 && out.noteOffs == 1 ? 0 : 2;
 }

@@ -5,7 +5,7 @@ local session = shared.open (true)
 local bus = session:new_audio_route (2, 2, nil, 1, "Bus", ARDOUR.PresentationInfo.Flag.AudioBus,
                                      ARDOUR.PresentationInfo.max_order):front ()
 local insert = shared.insertTarnel (session, bus)
-print ("inserted", insert:plugin (0):name (), insert:plugin (0):maker (), insert:plugin (0):parameter_label (0), shared.enabled (insert))
+print ("inserted", insert:plugin (0):name (), insert:plugin (0):maker (), shared.enabledName (insert), shared.enabled (insert))
 
 -- Ardour's process thread runs the plug-in meanwhile.
 ARDOUR.LuaAPI.usleep (500000)
@@ -15,7 +15,7 @@ local measured, times = insert:get_stats (0, 0, 0, 0)
 assert (measured, "Ardour never ran Tarnel")
 print ("processed", string.format ("%.0f us per 1024-sample cycle on average", times[3]))
 
-ARDOUR.LuaAPI.set_plugin_insert_param (insert, 0, 0)
+shared.setEnabled (insert, 0)
 ARDOUR.LuaAPI.usleep (200000)
 print ("switched", shared.enabled (insert))
 

@@ -12,6 +12,14 @@ for route in session:get_routes ():iter () do
 end
 
 ARDOUR.LuaAPI.usleep (500000)
+
+-- An LV2 host keeps the plug-in's state in files of its own; saving again asks the restored
+-- plug-in for its state, so the files show what it came back with.
+if shared.format == "LV2" then
+    session:save_state ("", false, false, false, false, false)
+    print ("saved again")
+end
+
 close_session ()
 print ("closed")
 io.flush ()

@@ -2,11 +2,13 @@
 # The built Tarnel.vst3 in Ardour, a DAW with a VST3 host of its own: Ardour's scanner must index
 # it as Tarnel describes itself; headless Ardour processes (on a dummy JACK server of their own)
 # insert it and run it, switch it off and save, then load the session back; and a looping clip
-# played live into a MIDI track with Tarnel comes out as one continuous note.
-# Usage: run-in-ardour.sh path/to/Tarnel.vst3
+# played live into a MIDI track with Tarnel comes out as one continuous note. Given the LV2
+# bundle too, the sessions and the clip run once more with Ardour's LV2 host.
+# Usage: run-in-ardour.sh path/to/Tarnel.vst3 [path/to/Tarnel.lv2]
 set -euo pipefail
 
-bundle="$(realpath "${1:?usage: run-in-ardour.sh Tarnel.vst3}")"
+bundle="$(realpath "${1:?usage: run-in-ardour.sh Tarnel.vst3 [Tarnel.lv2]}")"
+lv2_bundle="${2:+$(realpath "$2")}"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 jack_pid=""
@@ -28,12 +30,15 @@ fail() {
 
 # A home of its own: Ardour finds plug-ins in ~/.vst3 and keeps its caches under ~/.cache.
 export HOME="$work/home"
-mkdir -p "$HOME/.vst3"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 ln -s "$bundle" "$HOME/.vst3/Tarnel.vst3"
+[ -z "$lv2_bundle" ] || ln -s "$lv2_bundle" "$HOME/.lv2/Tarnel.lv2"
 
 export TARNEL_ARDOUR_SCRIPTS="$here"
 export JACK_DEFAULT_SERVER="tarnel-test-$$"
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+# A long client timeout: on a busy machine Ardour may answer late while it starts, and JACK
+# would otherwise throw it out ("JACK HALTED").
+jackd --no-realtime -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 jack_pid=$!
 timeout 20 jack_wait -w > /dev/null 2>&1 || fail "the dummy JACK server did not start: $(cat "$work/jackd.log")"
 
@@ -68,21 +73,32 @@ run_session() {
     done
 }
 
-echo "== A new session: insert, run, switch off, save"
-created="$(run_session CreateSession.lua new)"
-echo "$created"
-grep -qx "inserted Tarnel KELVOR Enabled 1.0" <<< "$created" || fail "Tarnel was not inserted with Enabled on"
-grep -q "^processed " <<< "$created" || fail "Ardour did not run Tarnel"
-grep -qx "switched 0.0" <<< "$created" || fail "Enabled did not switch off"
-grep -qx "saved" <<< "$created" || fail "the session was not saved"
+# Ardour keeps an LV2 plug-in's state in files of the session: JUCE's text encoding of the
+# plug-in's state block ("size.chars", six bits a character, lowest bits first). True when every
+# saved state decodes to Enabled off.
+lv2_states_off() {
+    local states
+    states="$(find "$work/session/plugins" -name state.ttl 2> /dev/null)"
+    [ -n "$states" ] || return 1
+    local file
+    for file in $states; do
+        local encoded
+        encoded="$(grep -o 'StateString> "[^"]*"' "$file" | sed 's/.*"\(.*\)"/\1/')"
+        awk -v s="$encoded" 'BEGIN {
+            table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+            dot = index(s, "."); n = substr(s, 1, dot - 1) + 0; data = substr(s, dot + 1)
+            for (i = 0; i < n; i++) b[i] = 0
+            for (i = 0; i < length(data); i++) {
+                v = index(table, substr(data, i + 1, 1)) - 1
+                for (k = 0; k < 6; k++)
+                    if (int(v / 2 ^ k) % 2 == 1) { bit = i * 6 + k; if (int(bit / 8) < n) b[int(bit / 8)] += 2 ^ (bit % 8) }
+            }
+            for (i = 8; i < n; i++) if (b[i] >= 32 && b[i] < 127) printf "%c", b[i]
+            print ""
+        }' | tee -a "$work/lv2-states.txt" | grep -qF '<PARAM id="enabled" value="0.0"/>' || return 1
+    done
+}
 
-echo "== The saved session, loaded again"
-loaded="$(run_session LoadSession.lua)"
-echo "$loaded"
-grep -qx "loaded Tarnel 0.0" <<< "$loaded" || fail "Tarnel did not come back switched off"
-grep -qx "closed" <<< "$loaded" || fail "the session did not close"
-
-echo "== A looping clip played into a MIDI track with Tarnel"
 port_named() {
     local pattern="$1"
     for _ in $(seq 1 80); do
@@ -104,7 +120,11 @@ play_clip() {
     pids+=($!)
 
     local track_in track_out
-    track_in="$(port_named 'Clip/midi_in 1$')" || { cat "$work/midi.out" >&2; fail "the MIDI track has no input"; }
+    track_in="$(port_named 'Clip/midi_in 1$')" || {
+        halted "$work/midi.out" && { kill "${pids[@]}" 2> /dev/null || true; wait "${pids[@]}" 2> /dev/null || true; return 0; }
+        cat "$work/midi.out" >&2
+        fail "the MIDI track has no input"
+    }
     track_out="$(port_named 'Clip/midi_out 1$')" || fail "the MIDI track has no MIDI output"
 
     jack_midi_dump played > "$work/played.txt" 2> /dev/null &
@@ -131,21 +151,57 @@ play_clip() {
     done
 }
 
-play_clip
-if halted "$work/midi.out"; then
-    echo "JACK dropped Ardour; the clip once more" >&2
+check_format() {
+    local format="$1"
+    export TARNEL_FORMAT="$format"
+
+    echo "== $format: a new session: insert, run, switch off, save"
+    created="$(run_session CreateSession.lua new)"
+    echo "$created"
+    if [ "$format" = VST3 ]; then
+        grep -qx "inserted Tarnel KELVOR Enabled 1.0" <<< "$created" || fail "Tarnel was not inserted with Enabled on"
+        grep -qx "switched 0.0" <<< "$created" || fail "Enabled did not switch off"
+    else
+        # LV2 hands over "Enabled" as a property named by a URI under Tarnel's.
+        grep -q "^inserted Tarnel KELVOR property-https://.*/plugins/tarnel:enabled" <<< "$created" \
+            || fail "Tarnel was not inserted with its Enabled property"
+        lv2_states_off || fail "the saved LV2 state does not hold Enabled off"
+    fi
+    grep -q "^processed " <<< "$created" || fail "Ardour did not run Tarnel"
+    grep -qx "saved" <<< "$created" || fail "the session was not saved"
+
+    echo "== $format: the saved session, loaded again"
+    loaded="$(run_session LoadSession.lua)"
+    echo "$loaded"
+    if [ "$format" = VST3 ]; then
+        grep -qx "loaded Tarnel 0.0" <<< "$loaded" || fail "Tarnel did not come back switched off"
+    else
+        grep -q "^loaded Tarnel" <<< "$loaded" || fail "Tarnel did not come back"
+        grep -qx "saved again" <<< "$loaded" || fail "the loaded session was not saved again"
+        lv2_states_off || fail "the LV2 plug-in did not come back switched off"
+    fi
+    grep -qx "closed" <<< "$loaded" || fail "the session did not close"
+
+    echo "== $format: a looping clip played into a MIDI track with Tarnel"
     play_clip
-fi
+    if halted "$work/midi.out"; then
+        echo "JACK dropped Ardour; the clip once more" >&2
+        play_clip
+    fi
 
-count() { grep -c "$1 (channel  0): pitch  60" "$2" || true; }
-played_ons="$(count "note on " "$work/played.txt")"
-played_offs="$(count "note off" "$work/played.txt")"
-heard_ons="$(count "note on " "$work/heard.txt")"
-heard_offs="$(count "note off" "$work/heard.txt")"
-echo "played: $played_ons note-ons, $played_offs note-offs; heard: $heard_ons note-on, $heard_offs note-off"
-[ "$played_ons" -ge 4 ] && [ "$played_offs" -ge 3 ] || fail "the clip did not loop into the track"
-[ "$heard_ons" -eq 1 ] || { cat "$work/heard.txt"; fail "the instrument heard the note start $heard_ons times"; }
-# Ardour itself may end the note once (it resolves notes when monitoring starts).
-[ "$heard_offs" -le 1 ] || { cat "$work/heard.txt"; fail "the instrument heard the note end $heard_offs times"; }
+    count() { grep -c "$1 (channel  0): pitch  60" "$2" || true; }
+    played_ons="$(count "note on " "$work/played.txt")"
+    played_offs="$(count "note off" "$work/played.txt")"
+    heard_ons="$(count "note on " "$work/heard.txt")"
+    heard_offs="$(count "note off" "$work/heard.txt")"
+    echo "played: $played_ons note-ons, $played_offs note-offs; heard: $heard_ons note-on, $heard_offs note-off"
+    [ "$played_ons" -ge 4 ] && [ "$played_offs" -ge 3 ] || fail "the clip did not loop into the track"
+    [ "$heard_ons" -eq 1 ] || { cat "$work/heard.txt"; fail "the instrument heard the note start $heard_ons times"; }
+    # Ardour itself may end the note once (it resolves notes when monitoring starts).
+    [ "$heard_offs" -le 1 ] || { cat "$work/heard.txt"; fail "the instrument heard the note end $heard_offs times"; }
+}
 
-echo "PASSED: Ardour scans, inserts, runs, saves and restores Tarnel, and plays a looping clip through it as one note"
+check_format VST3
+[ -z "$lv2_bundle" ] || check_format LV2
+
+echo "PASSED: Ardour scans, inserts, runs, saves and restores Tarnel, and plays a looping clip through it as one note${lv2_bundle:+ (VST3 and LV2)}"

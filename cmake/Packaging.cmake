@@ -1,0 +1,33 @@
+# Installing and packages (Linux). `cmake --install build` puts the plug-ins into the user's own
+# folders (~/.vst3, ~/.lv2) and the Standalone app with its desktop entry into ~/.local. Given a
+# prefix (`--prefix /usr`, or CMAKE_INSTALL_PREFIX when configuring) they go where Debian's
+# plug-in packages put theirs: <prefix>/lib/vst3, <prefix>/lib/lv2, <prefix>/bin and
+# <prefix>/share/applications. CPack makes the Debian package from the same rules, prefix /usr.
+
+# The user's folders are chosen while the prefix is CMake's default, /usr/local: a plug-in
+# built from source is the user's own, and hosts look in ~/.vst3 and ~/.lv2 anyway.
+set(TARNEL_DEFAULT_PREFIX /usr/local)
+
+install(CODE "
+    set(TARNEL_DEFAULT_PREFIX \"${TARNEL_DEFAULT_PREFIX}\")
+    set(TARNEL_VST3_BUNDLE \"${TARNEL_VST3_BUNDLE}\")
+    set(TARNEL_LV2_BUNDLE \"${TARNEL_LV2_BUNDLE}\")
+    set(TARNEL_STANDALONE \"$<TARGET_FILE:Tarnel_Standalone>\")
+    set(TARNEL_BINARY_DIR \"${CMAKE_BINARY_DIR}\")")
+install(SCRIPT cmake/InstallTarnel.cmake)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarnel)
+set(CPACK_PACKAGE_VENDOR "KELVOR")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "MIDI note hold for looping clips (VST3, LV2 and standalone)")
+set(CPACK_PACKAGE_DESCRIPTION "Tarnel sits on a DAW track between a MIDI source and an instrument.
+When a clip loops, it holds each note-off back 30 ms and, if the same key comes back inside
+that window, drops both, so the instrument hears one continuous note.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KELVOR")
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+include(CPack)

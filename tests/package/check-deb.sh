@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Installing: `cmake --install` puts everything into the user's own folders. The Debian package
+# as a user gets it: CPack makes it from the build; its control data names
+# it and declares the libraries it needs; it holds exactly the bundles, the Standalone app and
+# its desktop entry, in Debian's system folders; dpkg installs it into a scratch root (never the
+# real system), where the host-level tests load the VST3, lv2info reads the LV2 and every binary
+# finds its libraries; dpkg removes it without leaving a file behind.
+# Usage: check-deb.sh CPackConfig.cmake VERSION tarnel_host_tests check-lv2info.sh LV2_URI
+set -euo pipefail
+
+config="${1:?usage: check-deb.sh CPackConfig.cmake VERSION host-tests check-lv2info.sh URI}"
+version="$2"
+host_tests="$3"
+lv2_check="$4"
+uri="$5"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+echo "== cmake --install into a user's home"
+home="$work/home"
+(cd "$work" && HOME="$home" cmake --install "$(dirname "$config")" > "$work/install.log" 2>&1) \
+    || { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+installed="$(cd "$home" && find . -type f | sort)"
+echo "$installed"
+[ "$installed" = "./.local/bin/tarnel
+./.local/share/applications/tarnel.desktop
+./.lv2/Tarnel.lv2/dsp.ttl
+./.lv2/Tarnel.lv2/libTarnel.so
+./.lv2/Tarnel.lv2/manifest.ttl
+./.lv2/Tarnel.lv2/ui.ttl
+./.vst3/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so" ] || fail "cmake --install put other files into the home folder"
+grep -qx "Exec=$home/.local/bin/tarnel" "$home/.local/share/applications/tarnel.desktop" \
+    || fail "the user's desktop entry does not start ~/.local/bin/tarnel"
+[ -z "$(ls -A "$work" | grep -vxE 'home|install.log')" ] || fail "cmake --install left files in the folder it ran in"
+
+cpack -G DEB --config "$config" -B "$work/out" > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+deb="$work/out/tarnel_${version}_amd64.deb"
+[ -f "$deb" ] || fail "cpack made no $(basename "$deb"): $(ls "$work/out")"
+
+echo "== Control data"
+dpkg-deb -f "$deb" Package Version Architecture Section Depends
+[ "$(dpkg-deb -f "$deb" Package)" = tarnel ] || fail "the package is not called tarnel"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+[ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "the package is not for amd64"
+depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{ print $1 }')"
+for library in libc6 libstdc++6 libgcc-s1 libfreetype6 libcurl4 libasound2; do
+    grep -qxF "$library" <<< "$depends" || fail "the package does not declare $library"
+done
+
+echo "== Files"
+files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
+echo "$files"
+expected="./usr/bin/tarnel
+./usr/lib/lv2/Tarnel.lv2/dsp.ttl
+./usr/lib/lv2/Tarnel.lv2/libTarnel.so
+./usr/lib/lv2/Tarnel.lv2/manifest.ttl
+./usr/lib/lv2/Tarnel.lv2/ui.ttl
+./usr/lib/vst3/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so
+./usr/share/applications/tarnel.desktop"
+[ "$files" = "$expected" ] || fail "the package holds other files than expected"
+
+echo "== Installed into a scratch root"
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+# The scratch root has none of the libraries the package depends on; the host's are used.
+dpkg_root=(dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless)
+"${dpkg_root[@]}" -i "$deb" > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg cannot install the package"; }
+dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package} ${Version} ${Status}\n' tarnel | tee "$work/status"
+grep -qx "tarnel $version install ok installed" "$work/status" || fail "dpkg does not list tarnel as installed"
+
+grep -qx "Exec=/usr/bin/tarnel" "$root/usr/share/applications/tarnel.desktop" || fail "the desktop entry does not start /usr/bin/tarnel"
+if command -v desktop-file-validate > /dev/null; then
+    desktop-file-validate "$root/usr/share/applications/tarnel.desktop" || fail "the desktop entry is not valid"
+fi
+
+for binary in "$root/usr/bin/tarnel" "$root/usr/lib/lv2/Tarnel.lv2/libTarnel.so" \
+              "$root/usr/lib/vst3/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so"; do
+    if ldd "$binary" | grep -q "not found"; then
+        ldd "$binary" >&2
+        fail "$binary misses libraries"
+    fi
+done
+
+TARNEL_VST3_BUNDLE="$root/usr/lib/vst3/Tarnel.vst3" "$host_tests" > "$work/host.log" 2>&1 \
+    || { cat "$work/host.log" >&2; fail "the host-level tests fail on the installed VST3"; }
+grep -E "^\[  PASSED  \]" "$work/host.log"
+"$lv2_check" "$root/usr/lib/lv2/Tarnel.lv2" "$uri" > "$work/lv2.log" 2>&1 \
+    || { cat "$work/lv2.log" >&2; fail "lv2info cannot read the installed LV2"; }
+tail -n 1 "$work/lv2.log"
+
+echo "== Removed"
+"${dpkg_root[@]}" -r tarnel > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg cannot remove the package"; }
+left="$(find "$root" -path "$root/var" -prune -o -print | sed "s#^$root##" | grep -v '^$' || true)"
+[ -z "$left" ] || fail "removing the package leaves: $left"
+dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}\n' tarnel 2> /dev/null | grep -q "not-installed" \
+    || [ -z "$(dpkg-query --admindir="$root/var/lib/dpkg" -W tarnel 2> /dev/null)" ] || fail "dpkg still lists tarnel"
+
+echo "PASSED: tarnel_${version}_amd64.deb declares its libraries, installs into /usr/lib/vst3, /usr/lib/lv2, /usr/bin and /usr/share/applications, loads from there and removes cleanly"

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Makes what is shipped, into build/packages/:
+#   tarnel_<version>_amd64.deb            the Debian package (CPack; /usr/lib/vst3, /usr/lib/lv2,
+#                                         /usr/bin/tarnel and its desktop entry)
+#   Tarnel-<version>-linux-x86_64.tar.gz  Tarnel.vst3, Tarnel.lv2 and the Standalone app, to copy
+#                                         into ~/.vst3, ~/.lv2 and anywhere
+#   Tarnel-<version>-windows-x64.zip      the Windows module (tools/build-windows.sh)
+#   SHA256SUMS                            their SHA-256 sums (sha256sum -c SHA256SUMS)
+# --linux-only leaves the Windows build and its zip out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+windows=yes
+if [ "${1:-}" = "--linux-only" ]; then
+    windows=no
+elif [ -n "${1:-}" ]; then
+    echo "usage: tools/package.sh [--linux-only]" >&2
+    exit 2
+fi
+
+version="$(sed -n 's/^project(Tarnel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+[ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
+
+tools/setup-debian.sh
+tools/build.sh --target Tarnel_VST3 --target Tarnel_LV2 --target Tarnel_Standalone
+
+out="$PWD/build/packages"
+rm -rf "$out"
+mkdir -p "$out"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+cpack -G DEB --config build/CPackConfig.cmake -B "$work/cpack" > "$work/cpack.log" || { cat "$work/cpack.log" >&2; exit 1; }
+mv "$work/cpack/tarnel_${version}_amd64.deb" "$out/"
+
+artefacts=build/Tarnel_artefacts/Release
+name="Tarnel-${version}-linux-x86_64"
+mkdir "$work/$name"
+cp -a "$artefacts/VST3/Tarnel.vst3" "$artefacts/LV2/Tarnel.lv2" "$work/$name/"
+cp -a "$artefacts/Standalone/Tarnel" "$work/$name/tarnel"
+cat > "$work/$name/INSTALL.txt" << TEXT
+Tarnel $version for Linux (x86-64) by KELVOR
+
+Copy Tarnel.vst3 into ~/.vst3 and Tarnel.lv2 into ~/.lv2 (create the folders if needed);
+hosts find them there. tarnel is the standalone app and runs from anywhere.
+On Debian and Ubuntu, tarnel_${version}_amd64.deb installs all of it for every user instead.
+TEXT
+tar -C "$work" --owner=0 --group=0 --sort=name -czf "$out/$name.tar.gz" "$name"
+
+if [ "$windows" = yes ]; then
+    tools/build-windows.sh
+    cp "build-windows/Tarnel-${version}-windows-x64.zip" "$out/"
+fi
+
+(cd "$out" && sha256sum -- *.deb *.tar.gz $(ls *.zip 2> /dev/null) > SHA256SUMS)
+echo "Packages in $out:"
+(cd "$out" && ls -l && cat SHA256SUMS)
