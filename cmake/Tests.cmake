@@ -41,6 +41,7 @@ tarnel_add_test(tarnel_plugin_tests
 
 tarnel_add_test(tarnel_kit_tests
     SOURCES
+        tests/kit/AbortableRequestTest.cpp
         tests/kit/BoundedJsonTest.cpp
         tests/kit/SettingsStoreTest.cpp
         tests/kit/TelemetryClientTest.cpp
@@ -70,6 +71,12 @@ if(TARNEL_ARDOUR_LUA AND TARNEL_JACKD)
 else()
     message(STATUS "Ardour or JACK not found: tarnel_ardour_host is not run")
 endif()
+
+# The whole plug-in for a bounded time against a misbehaving service stand-in, several
+# instances at once (tests/soak). tools/sanitize.sh runs it again under the sanitizers.
+tarnel_add_test(tarnel_soak
+    SOURCES tests/soak/FaultSoak.cpp
+    LABELS soak)
 
 # Real-time proofs: a build that counts heap allocations through a replaced malloc, and one
 # under LLVM's RealtimeSanitizer runtime (Debian's libclang-rt-19-dev), which also reports

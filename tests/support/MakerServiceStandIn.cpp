@@ -90,6 +90,14 @@ void sendAll (std::intptr_t socket, const juce::MemoryBlock& data)
         sent += (size_t) n;
     }
 }
+// Lingering for no time makes close() send a reset instead of an orderly end.
+void resetOnClose (std::intptr_t socket)
+{
+    linger immediate {};
+    immediate.l_onoff = 1;
+    immediate.l_linger = 0;
+    ::setsockopt ((NativeSocket) socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*> (&immediate), sizeof (immediate));
+}
 } // namespace
 
 MakerServiceStandIn::MakerServiceStandIn (const juce::String& loopbackAddress)
@@ -147,7 +155,7 @@ MakerServiceStandIn::~MakerServiceStandIn()
     acceptThread.join();
 
     for (auto& worker : workers)
-        worker.join();
+        worker.thread.join();
 
     closeSocket (listener);
 }
@@ -238,16 +246,79 @@ void MakerServiceStandIn::acceptLoop()
         }
 
         openSockets.push_back (socket);
-        workers.emplace_back ([this, socket] { serve (socket); });
+
+        // Threads that have served their connection are joined, so a long run of requests
+        // does not pile them up.
+        for (auto w = workers.begin(); w != workers.end();)
+        {
+            if (w->done)
+            {
+                w->thread.join();
+                w = workers.erase (w);
+            }
+            else
+            {
+                ++w;
+            }
+        }
+
+        auto& worker = workers.emplace_back();
+        worker.thread = std::thread ([this, socket, &worker] { serve (socket); worker.done = true; });
+    }
+}
+
+bool MakerServiceStandIn::pause (int milliseconds)
+{
+    std::unique_lock<std::mutex> guard (lock);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    changed.wait_until (guard, until, [this] { return stopping.load(); });
+    return ! stopping;
+}
+
+void MakerServiceStandIn::sendReply (SocketHandle socket, const Response& response)
+{
+    juce::MemoryBlock out;
+    const auto body = response.body.toStdString();
+    juce::String head;
+    head << "HTTP/1.1 " << response.status << " " << statusText (response.status) << "\r\n"
+         << "Content-Type: " << response.contentType << "\r\n"
+         << "Content-Length: " << (int) body.size() << "\r\n"
+         << "Connection: close\r\n\r\n";
+    out.append (head.toRawUTF8(), head.getNumBytesAsUTF8());
+    out.append (body.data(), body.size());
+
+    if (response.trickleBytes <= 0)
+    {
+        sendAll (socket, out);
+        return;
+    }
+
+    for (size_t sent = 0; sent < out.getSize(); sent += (size_t) response.trickleBytes)
+    {
+        if (! pause (response.trickleDelayMs))
+            return;
+
+        const auto piece = std::min ((size_t) response.trickleBytes, out.getSize() - sent);
+        sendAll (socket, juce::MemoryBlock (static_cast<const char*> (out.getData()) + sent, piece));
     }
 }
 
 void MakerServiceStandIn::serve (SocketHandle socket)
 {
+    if (refusing)
+    {
+        resetOnClose (socket);
+        std::lock_guard<std::mutex> guard (lock);
+        closeSocket (socket);
+        openSockets.erase (std::remove (openSockets.begin(), openSockets.end(), socket), openSockets.end());
+        return;
+    }
+
     // Reads one request (header block, then Content-Length bytes of body).
     juce::MemoryBlock received;
     Request request;
     bool complete = false;
+    bool reset = false;
     char buffer[4096];
 
     while (! stopping && ! complete)
@@ -308,23 +379,23 @@ void MakerServiceStandIn::serve (SocketHandle socket)
             changed.wait_until (guard, until, [this] { return stopping.load(); });
         }
 
-        if (! stopping && ! response.dropConnection)
+        if (response.resetConnection)
         {
-            juce::MemoryBlock out;
-            const auto body = response.body.toStdString();
-            juce::String head;
-            head << "HTTP/1.1 " << response.status << " " << statusText (response.status) << "\r\n"
-                 << "Content-Type: " << response.contentType << "\r\n"
-                 << "Content-Length: " << (int) body.size() << "\r\n"
-                 << "Connection: close\r\n\r\n";
-            out.append (head.toRawUTF8(), head.getNumBytesAsUTF8());
-            out.append (body.data(), body.size());
-            sendAll (socket, out);
+            resetOnClose (socket);
+            reset = true;
+        }
+        else if (! stopping && ! response.dropConnection)
+        {
+            sendReply (socket, response);
         }
     }
 
     std::lock_guard<std::mutex> guard (lock);
-    ::shutdown ((NativeSocket) socket, shutBoth);
+
+    // An orderly shutdown first would send a FIN and spoil the reset.
+    if (! reset)
+        ::shutdown ((NativeSocket) socket, shutBoth);
+
     closeSocket (socket);
     openSockets.erase (std::remove (openSockets.begin(), openSockets.end(), socket), openSockets.end());
 }

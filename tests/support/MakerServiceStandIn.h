@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -38,6 +39,11 @@ public:
         int delayMs = 0;
         bool hang = false;
         bool dropConnection = false;
+
+        // Faults of a misbehaving service or network:
+        bool resetConnection = false; // the request is read, then the connection is reset (RST)
+        int trickleBytes = 0;         // the reply goes out this many bytes at a time...
+        int trickleDelayMs = 0;       // ...with this pause before each piece
     };
 
     /** Listens at once on a free port of a loopback address (127.0.0.1 unless told). */
@@ -54,6 +60,10 @@ public:
     std::vector<Request> getRequests() const;
     std::vector<Request> getRequests (const juce::String& path) const;
     void clearRequests();
+
+    /** While refusing, every connection is reset as soon as it is accepted, before a request
+        is read, as a server that is going down does. */
+    void setRefusing (bool shouldRefuse) { refusing = shouldRefuse; }
 
     /** Waits until at least this many requests for the path have arrived. */
     bool waitForRequests (const juce::String& path, size_t count, int timeoutMs) const;
@@ -72,11 +82,14 @@ private:
     void acceptLoop();
     void serve (SocketHandle socket);
     Response getResponseFor (const juce::String& path) const;
+    void sendReply (SocketHandle socket, const Response& response);
+    bool pause (int milliseconds);
 
     juce::String address;
     SocketHandle listener = -1;
     int port = 0;
     std::atomic<bool> stopping { false };
+    std::atomic<bool> refusing { false };
     std::atomic<int> connections { 0 };
 
     mutable std::mutex lock;
@@ -84,7 +97,13 @@ private:
     std::map<juce::String, Response> responses;
     std::vector<Request> requests;
     std::vector<SocketHandle> openSockets;
-    std::vector<std::thread> workers;
+    struct Worker
+    {
+        std::thread thread;
+        std::atomic<bool> done { false };
+    };
+
+    std::list<Worker> workers;
     std::thread acceptThread;
 };
 } // namespace test
