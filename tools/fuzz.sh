@@ -35,6 +35,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 mkdir -p "$build/artifacts"
 summary=()
+failed=0
 
 for name in "${names[@]}"; do
     binary="$build/tarnel_fuzz_$name"
@@ -57,7 +58,13 @@ for name in "${names[@]}"; do
         "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
                   -artifact_prefix="$build/artifacts/$name-" \
                   "$corpus" "tests/fuzz/corpus/$name" "${extra[@]}"
-    ) >"$log" 2>&1 || { tail -60 "$log"; echo "== $name: FAILED (log: $log)"; exit 1; }
+    ) >"$log" 2>&1 || {
+        grep -v '^#[0-9]' "$log" | tail -40
+        echo "== $name: FAILED (log: $log)"
+        summary+=("$name: FAILED")
+        failed=1
+        continue
+    }
 
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
     summary+=("$name: $runs executions in $seconds s, corpus $(ls "$corpus" | wc -l) inputs")
@@ -65,3 +72,4 @@ for name in "${names[@]}"; do
 done
 
 printf '%s\n' "${summary[@]}"
+exit "$failed"

@@ -64,7 +64,7 @@ else
     # The threaded parts: the settings store with several threads and processes, telemetry, the
     # update checker, the processor's and editor's teardown with services under way, and the
     # fault soak with several instances at once.
-    run "$build/tarnel_kit_tests" --gtest_filter='SettingsStore*:TelemetryClient*:UpdateChecker*:EditorScaling*'
+    run "$build/tarnel_kit_tests" --gtest_filter='AbortableRequest*:SettingsStore*:TelemetryClient*:UpdateChecker*:EditorScaling*'
     run "$build/tarnel_plugin_tests" --gtest_filter='ProcessorServices*:ProcessorLifecycle*:ProcessorEditor*:EditorTest*'
     run "$build/tarnel_soak" --tarnel-max-stall-ms=1000
 fi

@@ -3,6 +3,8 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <system_error>
+#include <thread>
 
 namespace kelvor
 {
@@ -145,13 +147,24 @@ AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool u
     auto* threads = ExchangeThreads::getInstance();
     ++threads->running;
 
-    const auto launched = juce::Thread::launch ([exchange, threads]() mutable
+    // A plain detached thread: the framework's self-deleting threads can end and delete
+    // themselves while the starting thread still holds their start lock.
+    auto launched = true;
+
+    try
     {
-        exchange->run();
-        exchange->finished.signal();
-        exchange.reset();
-        --threads->running;
-    });
+        std::thread ([exchange, threads]() mutable
+        {
+            exchange->run();
+            exchange->finished.signal();
+            exchange.reset();
+            --threads->running;
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        launched = false;
+    }
 
     if (! launched)
     {

@@ -47,7 +47,8 @@ void prepareProcess()
     std::atexit (removeHome);
 
     // Kept for the whole process, as a host keeps the framework.
-    new juce::ScopedJuceInitialiser_GUI();
+    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (framework);
 
     auto* cache = new juce::DynamicObject();
     cache->setProperty ("last_checked_utc", juce::Time::getCurrentTime().toISO8601 (true));
