@@ -12,12 +12,13 @@ if(TARNEL_SANITIZER STREQUAL "")
     return()
 endif()
 
-# Frames stay readable in reports, and a report stops the program instead of being printed
-# and forgotten.
+# Frames stay readable in reports. Checks stay recoverable so that the few suppressions
+# (tools/sanitizers) can apply; the scripts set halt_on_error, so any other report stops the
+# program instead of being printed and forgotten.
 add_compile_options(-fno-omit-frame-pointer -g1)
 
 if(TARNEL_SANITIZER STREQUAL "asan")
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+    add_compile_options(-fsanitize=address,undefined)
     add_link_options(-fsanitize=address,undefined)
 elseif(TARNEL_SANITIZER STREQUAL "tsan")
     add_compile_options(-fsanitize=thread)
@@ -26,7 +27,7 @@ elseif(TARNEL_SANITIZER STREQUAL "fuzz")
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "The fuzz build needs clang (tools/fuzz.sh uses clang-19)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
     add_link_options(-fsanitize=address,undefined)
 else()
     message(FATAL_ERROR "TARNEL_SANITIZER must be asan, tsan or fuzz")

@@ -212,8 +212,15 @@ std::unique_ptr<juce::XmlElement> DozuveRedavProcessor::parseStateBlock (const v
     if (storedLength <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
-                                              juce::jmin (sizeInBytes - 8, storedLength));
+    const auto* utf8 = static_cast<const char*> (data) + 8;
+    const auto length = juce::jmin (sizeInBytes - 8, storedLength);
+
+    // The framework's XML parser steps over a multi-byte character without looking at what it
+    // skips, so a malformed one can carry it past the end of the text.
+    if (! juce::CharPointer_UTF8::isValidString (utf8, length))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (utf8, length);
 
     // The XML parser recurses once per element level, and entities declared in a document type
     // expand into further elements, recursively. A saved state has a handful of elements and no

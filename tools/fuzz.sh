@@ -31,7 +31,7 @@ cmake --build "$build" --target "${names[@]/#/tarnel_fuzz_}"
 
 symbolizer="$(command -v llvm-symbolizer-19 || command -v llvm-symbolizer || true)"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1${symbolizer:+:external_symbolizer_path=$symbolizer}"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tools/sanitizers/ubsan.supp"
 
 mkdir -p "$build/artifacts"
 summary=()

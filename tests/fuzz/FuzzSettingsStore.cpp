@@ -29,8 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::NamedValueSet before;
 
     if (size <= (size_t) kelvor::BoundedJson::maxBytes)
-        if (auto* object = kelvor::BoundedJson::parse (fuzz::textOf (data, size)).getDynamicObject())
+    {
+        const auto parsed = kelvor::BoundedJson::parse (fuzz::textOf (data, size));
+
+        if (auto* object = parsed.getDynamicObject())
             before = object->getProperties();
+    }
 
     auto* ui = new juce::DynamicObject();
     ui->setProperty ("scale", 1.5);

@@ -114,6 +114,8 @@ TEST (SavedState, RejectedBlocksChangeNothing)
         { "wrong magic number", wrongMagic },
         { "XML cut short", cutShort },
         { "not XML at all", blockFor ("this is not xml") },
+        // A lead byte promising more bytes than follow once carried the XML parser past the end.
+        { "malformed UTF-8", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/>\xf8\xf8\xf8</DozuveRedavState>") },
     };
 
     for (const auto& c : cases)
