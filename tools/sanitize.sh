@@ -55,7 +55,7 @@ if [ "$kind" = asan ]; then
     # On a 1 MB stack for every thread, as a Windows host gives, with the deeply nested bodies
     # and states of the soak. Instrumented code runs several times slower: the 50 ms stall
     # limit is held by the plain build's run (ctest); here only a hang would fail.
-    run bash -c 'ulimit -s 1024 && exec "$0" "$@"' "$build/tarnel_soak" --tarnel-max-stall-ms=1000
+    run bash -c 'ulimit -s 1024 && exec "$0" "$@"' "$build/tarnel_soak" --tarnel-max-stall-ms=5000
 else
     cmake --build "$build" --target tarnel_plugin_tests tarnel_kit_tests tarnel_soak
 
@@ -66,5 +66,5 @@ else
     # fault soak with several instances at once.
     run "$build/tarnel_kit_tests" --gtest_filter='AbortableRequest*:SettingsStore*:TelemetryClient*:UpdateChecker*:EditorScaling*'
     run "$build/tarnel_plugin_tests" --gtest_filter='ProcessorServices*:ProcessorLifecycle*:ProcessorEditor*:EditorTest*'
-    run "$build/tarnel_soak" --tarnel-max-stall-ms=1000
+    run "$build/tarnel_soak" --tarnel-max-stall-ms=5000
 fi
