@@ -11,6 +11,8 @@
 // message thread is timed as well, so a stall is traced to the call that caused it.
 //
 //     tarnel_soak [--tarnel-seconds=N] [--tarnel-max-stall-ms=N]     (default 20 s, 50 ms)
+//
+// (The limit can also come from TARNEL_SOAK_MAX_STALL_MS, as CTest passes it.)
 
 #include "DozuveRedavProcessor.h"
 #include "services/SettingsStore.h"
@@ -292,7 +294,11 @@ TEST (FaultSoak, InstancesComeAndGoWhileTheServiceMisbehaves)
 {
     const auto givenSeconds = test::getTestArgument ("seconds").getIntValue();
     const auto seconds = givenSeconds > 0 ? givenSeconds : 20;
-    const auto givenStall = test::getTestArgument ("max-stall-ms").getDoubleValue();
+    auto givenStall = test::getTestArgument ("max-stall-ms").getDoubleValue();
+
+    if (givenStall <= 0)
+        givenStall = juce::SystemStats::getEnvironmentVariable ("TARNEL_SOAK_MAX_STALL_MS", {}).getDoubleValue();
+
     const auto allowedStallMs = givenStall > 0 ? givenStall : defaultAllowedStallMs;
 
     StallMeter meter;
