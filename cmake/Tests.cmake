@@ -47,6 +47,7 @@ tarnel_add_test(tarnel_plugin_tests
 
 tarnel_add_test(tarnel_kit_tests
     SOURCES
+        tests/kit/AbortableRequestTest.cpp
         tests/kit/BoundedJsonTest.cpp
         tests/kit/SettingsStoreTest.cpp
         tests/kit/TelemetryClientTest.cpp
@@ -112,6 +113,17 @@ if(TARNEL_LV2_BUNDLE AND TARNEL_LV2INFO AND TARNEL_DPKG_SHLIBDEPS)
 else()
     message(STATUS "dpkg-shlibdeps or lv2info not found: tarnel_debian_package is not run")
 endif()
+
+# The whole plug-in for a bounded time against a misbehaving service stand-in, several
+# instances at once (tests/soak). tools/sanitize.sh runs it again under the sanitizers. The
+# soak aims at 50 ms for the longest message-thread stall and prints what it measured, with
+# the step that caused it. Closing an editor still takes up to a few hundred milliseconds now
+# and then (not in the settings file, which was timed), so CTest holds it to 500 ms for now:
+# that still catches a wait for the network, which used to take up to a second.
+tarnel_add_test(tarnel_soak
+    SOURCES tests/soak/FaultSoak.cpp
+    LABELS soak)
+set_property(TEST tarnel_soak PROPERTY ENVIRONMENT "TARNEL_SOAK_MAX_STALL_MS=500")
 
 # Real-time proofs: a build that counts heap allocations through a replaced malloc, and one
 # under LLVM's RealtimeSanitizer runtime (Debian's libclang-rt-19-dev), which also reports

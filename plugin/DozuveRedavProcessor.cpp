@@ -7,6 +7,7 @@ namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356;
 constexpr int maxStateTags = 256;
+constexpr int maxStateBytes = 64 * 1024;
 
 int countOf (const juce::String& text, juce::juce_wchar character)
 {
@@ -213,8 +214,15 @@ std::unique_ptr<juce::XmlElement> DozuveRedavProcessor::parseStateBlock (const v
     if (storedLength <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
-                                              juce::jmin (sizeInBytes - 8, storedLength));
+    const auto* utf8 = static_cast<const char*> (data) + 8;
+    const auto length = juce::jmin (sizeInBytes - 8, storedLength);
+
+    // The framework's XML parser steps over a multi-byte character without looking at what it
+    // skips, so a malformed one can carry it past the end of the text.
+    if (! juce::CharPointer_UTF8::isValidString (utf8, length))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (utf8, length);
 
     // The XML parser recurses once per element level, and entities declared in a document type
     // expand into further elements, recursively. A saved state has a handful of elements and no
@@ -222,6 +230,15 @@ std::unique_ptr<juce::XmlElement> DozuveRedavProcessor::parseStateBlock (const v
     // allowed to exhaust the host thread's stack. Counting every '<' bounds the depth whatever
     // the text's quoting, comments or entities.
     if (text.contains ("<!DOCTYPE") || countOf (text, '<') > maxStateTags)
+        return {};
+
+    // Some malformed texts cost the parser time in proportion to depth times length, and a
+    // processing instruction followed by text inside an element sends it round in circles for
+    // ever. A saved state is one element and its children after one leading declaration.
+    const auto instruction = text.indexOf ("<?");
+
+    if (text.getNumBytesAsUTF8() > (size_t) maxStateBytes
+        || (instruction >= 0 && (text.substring (0, instruction).trim().isNotEmpty() || text.indexOf (instruction + 2, "<?") >= 0)))
         return {};
 
     return juce::parseXML (text);

@@ -11,7 +11,7 @@ packages=(
     libasound2-dev libpng-dev libjpeg-dev zlib1g-dev libcurl4-openssl-dev
     ca-certificates fonts-dejavu-core
     libgtest-dev libbenchmark-dev
-    libclang-rt-19-dev
+    clang-19 libclang-rt-19-dev
     xvfb xauth xdotool imagemagick
     ardour jackd2 lilv-utils
     dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies

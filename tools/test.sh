@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite: the Linux build's
-# tests, then the Windows x64 module cross-built and checked under Wine.
+# tests, the same suites under AddressSanitizer and ThreadSanitizer, the fuzz targets, then the
+# Windows x64 module cross-built and checked under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup-debian.sh
 tools/build.sh
 ctest --test-dir build --output-on-failure
+
+# The suites again under the sanitizers, then every fuzz target for a short bounded time.
+tools/sanitize.sh asan
+tools/sanitize.sh tsan
+tools/fuzz.sh 45
 
 tools/build-windows.sh
 ctest --test-dir build-windows --output-on-failure

@@ -2,25 +2,126 @@
 
 #include "BoundedJson.h"
 
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
 namespace kelvor
 {
 namespace
 {
-struct AbortListener : juce::WebInputStream::Listener
+// How long the framework's shutdown waits for cancelled exchanges still ending; the network
+// backends notice a cancellation within about a second.
+constexpr int shutdownWaitMs = 5000;
+
+/** Counts the helper threads under way. Deleted when the framework shuts down (a host
+    unloading the module), which waits for them first: none may run once the code is gone. */
+class ExchangeThreads : public juce::DeletedAtShutdown
 {
-    explicit AbortListener (const AbortableRequest& r) : request (r) {}
+public:
+    ExchangeThreads() = default;
 
-    bool postDataSendProgress (juce::WebInputStream&, int, int) override { return ! request.isAborted(); }
+    ~ExchangeThreads() override
+    {
+        for (auto waited = 0; running.load() > 0 && waited < shutdownWaitMs; waited += 5)
+            juce::Thread::sleep (5);
 
-    const AbortableRequest& request;
+        clearSingletonInstance();
+    }
+
+    std::atomic<int> running { 0 };
+
+    JUCE_DECLARE_SINGLETON (ExchangeThreads, false)
 };
+
+JUCE_IMPLEMENT_SINGLETON (ExchangeThreads)
 } // namespace
+
+/** What the worker and the helper share; the helper keeps it alive for as long as it runs. */
+struct AbortableRequest::Exchange
+{
+    juce::URL url;
+    bool usePost = false;
+    juce::String extraHeaders;
+    int timeoutMs = 0;
+
+    juce::WaitableEvent finished { true };
+    juce::CriticalSection lock;
+    juce::WebInputStream* stream = nullptr;
+    bool cancelled = false;
+    Result result;
+
+    bool isCancelled()
+    {
+        const juce::ScopedLock scope (lock);
+        return cancelled;
+    }
+
+    void cancel()
+    {
+        {
+            const juce::ScopedLock scope (lock);
+            cancelled = true;
+
+            if (stream != nullptr)
+                stream->cancel();
+        }
+
+        finished.signal();
+    }
+
+    void run()
+    {
+        struct AbortListener : juce::WebInputStream::Listener
+        {
+            explicit AbortListener (Exchange& e) : exchange (e) {}
+            bool postDataSendProgress (juce::WebInputStream&, int, int) override { return ! exchange.isCancelled(); }
+            Exchange& exchange;
+        };
+
+        juce::WebInputStream webStream (url, usePost);
+        webStream.withExtraHeaders (extraHeaders).withConnectionTimeout (timeoutMs);
+
+        {
+            const juce::ScopedLock scope (lock);
+
+            if (cancelled)
+                return;
+
+            stream = &webStream;
+        }
+
+        Result fetched;
+        AbortListener listener (*this);
+
+        if (webStream.connect (&listener) && ! isCancelled())
+        {
+            fetched.statusCode = webStream.getStatusCode();
+            fetched.body = BoundedJson::readText (webStream);
+            fetched.connected = fetched.statusCode > 0;
+        }
+
+        const juce::ScopedLock scope (lock);
+        stream = nullptr;
+        result = fetched;
+    }
+};
+
+AbortableRequest::~AbortableRequest()
+{
+    abort();
+}
 
 AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool usePost,
                                                     const juce::String& extraHeaders, int timeoutMs)
 {
-    juce::WebInputStream stream (url, usePost);
-    stream.withExtraHeaders (extraHeaders).withConnectionTimeout (timeoutMs);
+    auto exchange = std::make_shared<Exchange>();
+    exchange->url = url;
+    exchange->usePost = usePost;
+    exchange->extraHeaders = extraHeaders;
+    exchange->timeoutMs = timeoutMs;
 
     {
         const juce::ScopedLock scope (lock);
@@ -28,28 +129,48 @@ AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool u
         if (aborted)
             return {};
 
-        active = &stream;
+        active = exchange;
     }
 
-    Result result;
-    AbortListener listener (*this);
+    auto* threads = ExchangeThreads::getInstance();
+    ++threads->running;
 
-    if (stream.connect (&listener) && ! isAborted())
+    // A plain detached thread: the framework's self-deleting threads can end and delete
+    // themselves while the starting thread still holds their start lock.
+    auto launched = true;
+
+    try
     {
-        result.statusCode = stream.getStatusCode();
-        result.body = BoundedJson::readText (stream);
-        result.connected = result.statusCode > 0;
+        std::thread ([exchange, threads]() mutable
+        {
+            exchange->run();
+            exchange->finished.signal();
+            exchange.reset();
+            --threads->running;
+        }).detach();
     }
-
+    catch (const std::system_error&)
     {
-        const juce::ScopedLock scope (lock);
-        active = nullptr;
-
-        if (aborted)
-            return {};
+        launched = false;
     }
 
-    return result;
+    if (! launched)
+    {
+        --threads->running;
+        exchange->run();
+        exchange->finished.signal();
+    }
+
+    exchange->finished.wait (-1);
+
+    const juce::ScopedLock scope (lock);
+    active.reset();
+
+    if (aborted)
+        return {};
+
+    const juce::ScopedLock exchangeScope (exchange->lock);
+    return exchange->result;
 }
 
 void AbortableRequest::abort()
@@ -64,6 +185,7 @@ void AbortableRequest::abort()
 void AbortableRequest::abortAndWaitFor (juce::Thread& worker)
 {
     worker.signalThreadShouldExit();
+    worker.notify();
     abort();
     worker.waitForThreadToExit (-1);
 }

@@ -2,14 +2,20 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace kelvor
 {
 /**
     One HTTP exchange made on a worker thread that another thread can cut short.
 
     The framework's connection timeout alone can keep a worker busy for many seconds while a
-    server hangs; an owner that is being destroyed calls abort so that its thread ends promptly
-    and never outlives what it uses.
+    server hangs, and even a cancelled exchange can take up to a second to notice (the Linux
+    backend looks at cancellation only between waits on its socket). So the exchange itself
+    runs on a short-lived helper thread that owns everything it touches; the worker waits for
+    it or for an abort, whichever comes first. An owner being destroyed therefore never waits
+    for the network, and its own thread never outlives what it uses. A cancelled helper ends
+    on its own moments later; the framework's shutdown waits for any still ending.
 */
 class AbortableRequest
 {
@@ -20,6 +26,9 @@ public:
         int statusCode = 0;
         juce::String body;
     };
+
+    AbortableRequest() = default;
+    ~AbortableRequest();
 
     /** Blocks the calling thread; gives an unconnected result once aborted. */
     Result perform (const juce::URL& url, bool usePost, const juce::String& extraHeaders, int timeoutMs);
@@ -35,8 +44,12 @@ public:
     void abortAndWaitFor (juce::Thread& worker);
 
 private:
+    struct Exchange;
+
     juce::CriticalSection lock;
-    juce::WebInputStream* active = nullptr;
+    std::shared_ptr<Exchange> active;
     bool aborted = false;
+
+    JUCE_DECLARE_NON_COPYABLE (AbortableRequest)
 };
 } // namespace kelvor

@@ -4,7 +4,7 @@ namespace kelvor
 {
 juce::var BoundedJson::parse (const juce::String& text)
 {
-    if (text.getNumBytesAsUTF8() > (size_t) maxBytes || ! nestsWithin (text, maxDepth))
+    if (text.getNumBytesAsUTF8() > (size_t) maxBytes || ! isValidUtf8 (text) || ! nestsWithin (text, maxDepth))
         return {};
 
     return juce::JSON::parse (text);
@@ -18,6 +18,12 @@ juce::String BoundedJson::readText (juce::InputStream& in)
         return {};
 
     return text.toString();
+}
+
+bool BoundedJson::isValidUtf8 (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    return juce::CharPointer_UTF8::isValidString (bytes, (int) text.getNumBytesAsUTF8() + 1);
 }
 
 juce::String BoundedJson::stringOrEmpty (const juce::var& value)

@@ -10,8 +10,8 @@ namespace kelvor
 
     The framework's parser recurses once per nesting level, so a damaged or hostile text of a
     few tens of kilobytes ("[[[[…") can exhaust a host thread's stack. Text nested deeper than
-    any of the kit's documents ever are, or longer than they ever are, is taken as damaged and
-    yields a void var, like any other text that is not JSON.
+    any of the kit's documents ever are, longer than they ever are, or not valid UTF-8 is taken
+    as damaged and yields a void var, like any other text that is not JSON.
 */
 struct BoundedJson
 {
@@ -27,6 +27,10 @@ struct BoundedJson
 
     /** A parsed member's text; anything that is not a string reads as empty. */
     static juce::String stringOrEmpty (const juce::var& value);
+
+    /** False for text holding malformed UTF-8, as bytes read from a file or the network can:
+        the framework's text functions may step past the end of such text. */
+    static bool isValidUtf8 (const juce::String& text);
 
     /** True when no object or array of the text lies deeper than the given depth, counted
         exactly as the framework's parser nests them (strings in either quote skipped). */

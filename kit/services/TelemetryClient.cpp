@@ -11,7 +11,7 @@ const juce::Identifier sectionName ("telemetry");
 const char* const heartbeatHeaders = "Accept: application/json\r\nContent-Type: application/json\r\n";
 constexpr int usageTimerIntervalMs = 500;
 constexpr double usageSeconds = 5.0;
-constexpr int delayStepMs = 100;
+constexpr int startRetryMs = 5;
 
 juce::String now()
 {
@@ -154,11 +154,35 @@ void TelemetryClient::requestHeartbeat()
     if (! hasRequestSettings() || running.exchange (true))
         return;
 
-    // A run that has just cleared its flag may still be leaving its thread.
-    waitForThreadToExit (1000);
+    startRun();
+}
 
-    if (! startThread())
+void TelemetryClient::startRun()
+{
+    // A run that has just cleared its flag may still be leaving its thread, and then the thread
+    // cannot start again yet. The message thread must not wait for it: the timer tries again
+    // shortly instead.
+    auto started = startThread();
+
+    if (! started && ! isThreadRunning())
+        started = startThread();
+
+    if (! started && isThreadRunning())
+    {
+        startPending = true;
+        startTimer (startRetryMs);
+        return;
+    }
+
+    startPending = false;
+
+    if (! started)
         running = false;
+
+    if (usageThreshold.load() > 0)
+        startTimer (usageTimerIntervalMs);
+    else
+        stopTimer();
 }
 
 void TelemetryClient::requestForcedHeartbeat()
@@ -240,6 +264,9 @@ void TelemetryClient::countProcessedSamples (int numSamples, bool hostIsPlaying)
 
 void TelemetryClient::timerCallback()
 {
+    if (startPending)
+        startRun();
+
     if (! usageReached.exchange (false))
         return;
 
@@ -269,16 +296,21 @@ bool TelemetryClient::runHeartbeat()
 {
     if (! skipDelayNext.exchange (false))
     {
-        for (int waited = 0; waited < config.initialDelayMs; waited += delayStepMs)
+        // Woken at once when the owner stops the thread.
+        const auto end = juce::Time::getMillisecondCounterHiRes() + config.initialDelayMs;
+
+        for (;;)
         {
             if (threadShouldExit())
                 return false;
 
-            juce::Thread::sleep (juce::jmin (delayStepMs, config.initialDelayMs - waited));
-        }
+            const auto remaining = end - juce::Time::getMillisecondCounterHiRes();
 
-        if (threadShouldExit())
-            return false;
+            if (remaining <= 0)
+                break;
+
+            wait (juce::jmax (1, (int) remaining));
+        }
     }
 
     auto state = loadState();

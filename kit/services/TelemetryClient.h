@@ -83,6 +83,7 @@ public:
 private:
     void run() override;
     void timerCallback() override;
+    void startRun();
 
     TelemetryState loadState() const;
     bool saveState (const TelemetryState& state) const;
@@ -93,6 +94,7 @@ private:
     bool runHeartbeat();
 
     std::atomic<bool> running { false };
+    std::atomic<bool> startPending { false };
     std::atomic<bool> forceNext { false };
     std::atomic<bool> skipDelayNext { false };
     std::atomic<juce::int64> processedSamples { 0 };

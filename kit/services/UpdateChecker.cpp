@@ -120,6 +120,23 @@ int UpdateChecker::compareVersions (const juce::String& a, const juce::String& b
     return 0;
 }
 
+UpdateChecker::Result UpdateChecker::parseFeed (const juce::String& body, const juce::String& currentVersion)
+{
+    const auto feed = BoundedJson::parse (body);
+
+    if (feed.getDynamicObject() == nullptr)
+        return {};
+
+    Result fetched;
+    fetched.latestVersion = BoundedJson::stringOrEmpty (feed["latest_version"]);
+    fetched.downloadUrl = secureAddressOrEmpty (feed["download_url"]);
+    fetched.releaseNotesUrl = secureAddressOrEmpty (feed["release_notes_url"]);
+    fetched.status = compareVersions (fetched.latestVersion, currentVersion) >= 1 && fetched.downloadUrl.isNotEmpty()
+                         ? UpdateStatus::updateAvailable
+                         : UpdateStatus::upToDate;
+    return fetched;
+}
+
 //==============================================================================
 void UpdateChecker::start()
 {
@@ -186,21 +203,14 @@ void UpdateChecker::run()
     if (threadShouldExit())
         return;
 
-    const auto feed = response.connected ? BoundedJson::parse (response.body) : juce::var();
+    const auto fetched = response.connected ? parseFeed (response.body, config.currentVersion) : Result();
 
-    if (feed.getDynamicObject() == nullptr)
+    if (fetched.status == UpdateStatus::idle)
     {
         setResult (fallback);
         return;
     }
 
-    Result fetched;
-    fetched.latestVersion = BoundedJson::stringOrEmpty (feed["latest_version"]);
-    fetched.downloadUrl = secureAddressOrEmpty (feed["download_url"]);
-    fetched.releaseNotesUrl = secureAddressOrEmpty (feed["release_notes_url"]);
-    fetched.status = compareVersions (fetched.latestVersion, config.currentVersion) >= 1 && fetched.downloadUrl.isNotEmpty()
-                         ? UpdateStatus::updateAvailable
-                         : UpdateStatus::upToDate;
     setResult (fetched);
 
     auto* cache = new juce::DynamicObject();

@@ -50,6 +50,16 @@ public:
     juce::String getDownloadUrl() const;
     juce::String getReleaseNotesUrl() const;
 
+    /** What the feed announces. */
+    struct Result
+    {
+        UpdateStatus status = UpdateStatus::idle;
+        juce::String latestVersion, downloadUrl, releaseNotesUrl;
+    };
+
+    /** Reads a feed body: upToDate or updateAvailable, or idle when the body is no feed. */
+    static Result parseFeed (const juce::String& body, const juce::String& currentVersion);
+
     /** Digits separated by dots, with an optional leading v or V; false when unparsable. */
     static bool parseVersion (const juce::String& text, std::vector<juce::int64>& numbers);
 
@@ -59,12 +69,6 @@ public:
     const Config config;
 
 private:
-    struct Result
-    {
-        UpdateStatus status = UpdateStatus::idle;
-        juce::String latestVersion, downloadUrl, releaseNotesUrl;
-    };
-
     void run() override;
     bool loadCachedResult();
     Result getResult() const;

@@ -59,6 +59,12 @@ TEST (BoundedJson, TheLimitAndBeyond)
     EXPECT_EQ (BoundedJson::maxDepth, depthOf (BoundedJson::parse (atLimit)));
     EXPECT_TRUE (BoundedJson::parse ("[" + atLimit + "]").isVoid());
 
+    // Bytes as a damaged file or a reply may hold them: the framework's text functions can step
+    // past the end of malformed UTF-8, so such text is damaged too.
+    const char malformed[] = "{\"latest_version\": \"1.\xf8\xf8\", \"a\": 1}";
+    EXPECT_TRUE (BoundedJson::parse (juce::String::fromUTF8 (malformed)).isVoid());
+    EXPECT_FALSE (BoundedJson::parse (juce::String::fromUTF8 ("{\"name\": \"Caf\xc3\xa9\"}")).isVoid());
+
     const auto large = "[\"" + juce::String::repeatedString ("x", BoundedJson::maxBytes) + "\"]";
     EXPECT_TRUE (BoundedJson::parse (large).isVoid());
 

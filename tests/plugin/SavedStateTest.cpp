@@ -105,6 +105,12 @@ TEST (SavedState, RejectedBlocksChangeNothing)
         { "wrong magic number", wrongMagic },
         { "XML cut short", cutShort },
         { "not XML at all", blockFor ("this is not xml") },
+        // A lead byte promising more bytes than follow once carried the XML parser past the end.
+        // The framework's parser never returns from an instruction followed by text in an element.
+        { "instruction inside an element", blockFor ("<DozuveRedavState><?x?>y<PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>") },
+        { "a second instruction", blockFor ("<?xml version=\"1.0\"?><?x?><DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>") },
+        { "over 64 KiB", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/>" + std::string (70000, ' ') + "</DozuveRedavState>") },
+        { "malformed UTF-8", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/>\xf8\xf8\xf8</DozuveRedavState>") },
     };
 
     for (const auto& c : cases)

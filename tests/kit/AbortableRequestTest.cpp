@@ -1,0 +1,91 @@
+#include "services/AbortableRequest.h"
+#include "fixtures/MakerServiceStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using kelvor::AbortableRequest;
+using test::MakerServiceStandIn;
+
+// An owner being destroyed aborts its request from the message thread and then waits for its
+// worker: the worker must be back at once, whatever the exchange is waiting for, because the
+// network backends can take up to a second to notice a cancellation.
+TEST (AbortableRequest, AnAbortReturnsTheWorkerAtOnceWhateverTheServiceDoes)
+{
+    MakerServiceStandIn::Response hang;
+    hang.hang = true;
+
+    MakerServiceStandIn::Response trickle;
+    trickle.body = juce::String::repeatedString ("x", 4000);
+    trickle.trickleBytes = 1;
+    trickle.trickleDelayMs = 50;
+
+    const struct { const char* name; MakerServiceStandIn::Response response; } cases[] = {
+        { "hanging before the reply", hang },
+        { "trickling the reply", trickle },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MakerServiceStandIn server;
+        server.setResponse (MakerServiceStandIn::feedPath, c.response);
+
+        AbortableRequest request;
+        AbortableRequest::Result result;
+        result.connected = true;
+        double returnedAt = 0;
+
+        std::thread worker ([&]
+        {
+            result = request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {}, 10000);
+            returnedAt = juce::Time::getMillisecondCounterHiRes();
+        });
+
+        ASSERT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 1, 5000));
+        juce::Thread::sleep (200);
+
+        const auto abortedAt = juce::Time::getMillisecondCounterHiRes();
+        request.abort();
+        worker.join();
+
+        EXPECT_LT (returnedAt - abortedAt, 50.0);
+        EXPECT_FALSE (result.connected);
+        EXPECT_TRUE (result.body.isEmpty());
+
+        // Refused from now on.
+        EXPECT_FALSE (request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {}, 1000).connected);
+    }
+}
+
+TEST (AbortableRequest, RepliesArriveWholeOrNotAtAll)
+{
+    MakerServiceStandIn server;
+    MakerServiceStandIn::Response trickled;
+    trickled.body = R"({"latest_version": "2.0.0"})";
+    trickled.trickleBytes = 5;
+    trickled.trickleDelayMs = 2;
+
+    MakerServiceStandIn::Response oversized;
+    oversized.body = juce::String::repeatedString ("y", 1024 * 1024 + 1);
+
+    MakerServiceStandIn::Response reset;
+    reset.resetConnection = true;
+
+    const struct { const char* name; MakerServiceStandIn::Response response; bool connected; juce::String body; } cases[] = {
+        { "trickled", trickled, true, trickled.body },
+        { "over 1 MiB", oversized, true, {} },
+        { "reset", reset, false, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        server.setResponse (MakerServiceStandIn::feedPath, c.response);
+        AbortableRequest request;
+        const auto result = request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {}, 5000);
+        EXPECT_EQ (c.connected, result.connected);
+        EXPECT_EQ (c.body, result.body);
+    }
+}
