@@ -120,11 +120,13 @@ DozuveRedavEditor::DozuveRedavEditor (DozuveRedavProcessor& p)
         welcomeDialog->toFront (true);
 
     // One heartbeat for this opening of the window, unless it is closed again at once.
-    juce::Timer::callAfterDelay (heartbeatDelayMs, [safeThis = juce::Component::SafePointer<DozuveRedavEditor> (this)]
-    {
-        if (safeThis != nullptr)
-            safeThis->processor.telemetry.requestForcedHeartbeat();
-    });
+    openingHeartbeat.startTimer (heartbeatDelayMs);
+}
+
+void DozuveRedavEditor::OpeningHeartbeat::timerCallback()
+{
+    stopTimer();
+    owner.telemetry.requestForcedHeartbeat();
 }
 
 DozuveRedavEditor::~DozuveRedavEditor()

@@ -96,6 +96,18 @@ private:
 
     DozuveRedavProcessor& processor;
 
+    /** Asks for the heartbeat that follows an opening of the window, once. Owned by the editor,
+        so a window closed sooner asks for nothing and leaves nothing pending behind. */
+    struct OpeningHeartbeat : public juce::Timer
+    {
+        explicit OpeningHeartbeat (DozuveRedavProcessor& p) : owner (p) {}
+        void timerCallback() override;
+
+        DozuveRedavProcessor& owner;
+    };
+
+    OpeningHeartbeat openingHeartbeat { processor };
+
     juce::Label brandLabel;
     juce::Label titleLabel;
     HelpButtonLookAndFeel helpButtonLookAndFeel;
