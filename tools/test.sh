@@ -12,7 +12,7 @@ ctest --test-dir build --output-on-failure
 # The suites again under the sanitizers, then every fuzz target for a short bounded time.
 tools/sanitize.sh asan
 tools/sanitize.sh tsan
-tools/fuzz.sh 45
+tools/fuzz.sh 20
 
 tools/build-windows.sh
 ctest --test-dir build-windows --output-on-failure

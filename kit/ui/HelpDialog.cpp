@@ -1,5 +1,7 @@
 #include "HelpDialog.h"
 
+#include <algorithm>
+
 #include "services/TelemetryClient.h"
 
 namespace kelvor
@@ -195,12 +197,34 @@ void HelpDialog::Content::copyInstanceId()
     juce::SystemClipboard::copyTextToClipboard (instanceId);
     copyIdButton.setButtonText (copiedText);
 
-    // Each click restores the text on its own; a content destroyed meanwhile is left alone.
-    juce::Timer::callAfterDelay (copiedFeedbackMs, [safe = juce::Component::SafePointer<Content> (this)]
+    // Each click restores the text on its own. The timer belongs to the content, so a content
+    // destroyed meanwhile leaves nothing pending (the framework's callAfterDelay would).
+    copyFeedback.restoreTimes.push_back (juce::Time::getMillisecondCounter() + (juce::uint32) copiedFeedbackMs);
+
+    if (! copyFeedback.isTimerRunning())
+        copyFeedback.startTimer (copiedFeedbackMs);
+}
+
+void HelpDialog::Content::CopyFeedback::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    auto& times = restoreTimes;
+    const auto due = std::remove_if (times.begin(), times.end(), [now] (juce::uint32 t) { return (juce::int32) (t - now) <= 0; });
+
+    if (due != times.end())
+        content.copyIdButton.setButtonText (copyIdText);
+
+    times.erase (due, times.end());
+
+    if (times.empty())
     {
-        if (safe != nullptr)
-            safe->copyIdButton.setButtonText (copyIdText);
-    });
+        stopTimer();
+        return;
+    }
+
+    const auto next = *std::min_element (times.begin(), times.end(), [now] (juce::uint32 a, juce::uint32 b)
+                                         { return (juce::int32) (a - now) < (juce::int32) (b - now); });
+    startTimer (juce::jmax (1, (int) (juce::int32) (next - now)));
 }
 
 int HelpDialog::Content::addTextBlock (const juce::String& text, int x, int y, int width, float fontHeight,

@@ -91,6 +91,18 @@ public:
         UrlOpener::Hyperlink downloadUpdateLink;
         juce::ToggleButton telemetryToggle;
         juce::TextButton copyIdButton;
+
+        /** Puts "Copy ID" back 1.2 s after each click. */
+        struct CopyFeedback : public juce::Timer
+        {
+            explicit CopyFeedback (Content& c) : content (c) {}
+            void timerCallback() override;
+
+            Content& content;
+            std::vector<juce::uint32> restoreTimes;
+        };
+
+        CopyFeedback copyFeedback { *this };
         juce::Label instanceIdLabel;
         HelpDialog* const owner;
         std::vector<TextBlock> blocks;
