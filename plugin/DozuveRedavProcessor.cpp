@@ -200,7 +200,30 @@ void DozuveRedavProcessor::setStateInformation (const void* data, int sizeInByte
 {
     // The root name is not checked; the tree keeps the name it was given and saves it again.
     if (auto xml = parseStateBlock (data, sizeInBytes))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    {
+        auto state = juce::ValueTree::fromXml (*xml);
+        keepValuesLegal (state);
+        parameters.replaceState (state);
+    }
+}
+
+void DozuveRedavProcessor::keepValuesLegal (juce::ValueTree& state) const
+{
+    // A parameter takes an out-of-range or unreadable value as its nearest legal one, but the tree
+    // would keep the text it was given and save that again, so a project would not save what it
+    // plays. The framework matches a parameter by the "id" of any child of the root, whatever its
+    // type.
+    for (auto child : state)
+    {
+        if (! child.hasProperty ("value"))
+            continue;
+
+        if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
+        {
+            const auto given = (float) child.getProperty ("value");
+            child.setProperty ("value", parameter->convertFrom0to1 (parameter->convertTo0to1 (given)), nullptr);
+        }
+    }
 }
 
 std::unique_ptr<juce::XmlElement> DozuveRedavProcessor::parseStateBlock (const void* data, int sizeInBytes)

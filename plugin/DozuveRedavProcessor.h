@@ -86,6 +86,7 @@ private:
     static kelvor::UpdateChecker::Config makeUpdateConfig (const juce::String& serviceBaseUrl);
     kelvor::TelemetryClient::Config makeTelemetryConfig (const juce::String& serviceBaseUrl);
     static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
+    void keepValuesLegal (juce::ValueTree& state) const;
 
     bool isEnabled() const noexcept;
     bool isHostPlaying() const noexcept;

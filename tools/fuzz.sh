@@ -35,7 +35,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tools
 
 mkdir -p "$build/artifacts"
 summary=()
-failed=0
+broken=0
+found=0
 
 for name in "${names[@]}"; do
     binary="$build/tarnel_fuzz_$name"
@@ -44,25 +45,30 @@ for name in "${names[@]}"; do
     log="$build/fuzz-$name.log"
     mkdir -p "$corpus"
 
+    if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
+        echo "== $name: replaying $(ls "$regressions" | wc -l) regression inputs"
+        ( ulimit -s 1024 && exec "$binary" "$regressions"/* ) >"$log" 2>&1 || {
+            tail -40 "$log"
+            echo "== $name: a kept regression input FAILED again (log: $log)"
+            summary+=("$name: regression FAILED")
+            broken=1
+            continue
+        }
+    fi
+
+    echo "== $name: fuzzing for $seconds s"
+    extra=()
+    [ -d "$regressions" ] && extra+=("$regressions")
     (
         ulimit -s 1024
-
-        if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
-            echo "== $name: replaying $(ls "$regressions" | wc -l) regression inputs"
-            "$binary" "$regressions"/*
-        fi
-
-        echo "== $name: fuzzing for $seconds s"
-        extra=()
-        [ -d "$regressions" ] && extra+=("$regressions")
-        "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
-                  -artifact_prefix="$build/artifacts/$name-" \
-                  "$corpus" "tests/fuzz/corpus/$name" "${extra[@]}"
-    ) >"$log" 2>&1 || {
+        exec "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1 \
+                       -artifact_prefix="$build/artifacts/$name-" \
+                       "$corpus" "tests/fuzz/corpus/$name" "${extra[@]}"
+    ) >>"$log" 2>&1 || {
         grep -v '^#[0-9]' "$log" | tail -40
-        echo "== $name: FAILED (log: $log)"
-        summary+=("$name: FAILED")
-        failed=1
+        echo "== $name: found a failing input (log: $log)"
+        summary+=("$name: new finding")
+        found=1
         continue
     }
 
@@ -72,4 +78,5 @@ for name in "${names[@]}"; do
 done
 
 printf '%s\n' "${summary[@]}"
-exit "$failed"
+[ "$broken" = 0 ] || exit 1
+[ "$found" = 0 ] || exit 3

@@ -12,10 +12,15 @@ ctest --test-dir build --output-on-failure
 # The suites again under the sanitizers, then every fuzz target for a short bounded time.
 tools/sanitize.sh asan
 tools/sanitize.sh tsan
-# New inputs found in this short run are reported and kept in build-fuzz/artifacts but do not
-# fail the run: a fuzzer's finding depends on the run, and the kept regressions (replayed first,
-# deterministic) are what must pass. Findings still open are in tests/fuzz/open.
-tools/fuzz.sh 20 || echo "fuzzing found new inputs: see build-fuzz/artifacts and build-fuzz/fuzz-*.log"
+# The kept regression inputs must pass. New inputs found in this short run are reported and kept
+# in build-fuzz/artifacts but do not fail the run: what a fuzzer finds in 20 s depends on the run.
+fuzzed=0
+tools/fuzz.sh 20 || fuzzed=$?
+case "$fuzzed" in
+    0) ;;
+    3) echo "fuzzing found new inputs: see build-fuzz/artifacts and build-fuzz/fuzz-*.log" ;;
+    *) exit "$fuzzed" ;;
+esac
 
 tools/build-windows.sh
 ctest --test-dir build-windows --output-on-failure

@@ -205,3 +205,46 @@ TEST (SavedState, RestoringLeavesHeldNotesToTheNextBlock)
     EXPECT_TRUE ((*midi.begin()).getMessage().isNoteOff());
 }
 } // namespace
+
+TEST (SavedState, OutOfRangeValuesAreSavedAsTheValueThatPlays)
+{
+    struct Case
+    {
+        std::string given;
+        bool enabled;
+        std::string saved;
+    };
+
+    // Each from an instance switched the other way first, so that loading changes the switch.
+    const Case cases[] = {
+        { "5.0", true, "1.0" },
+        { "-3", false, "0.0" },
+        { "0.7", true, "1.0" },
+        { "0.2", false, "0.0" },
+        { "bled", false, "0.0" },
+        { "1e400", true, "1.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto startEnabled : { true, false })
+        {
+            SCOPED_TRACE (c.given + (startEnabled ? " loaded while on" : " loaded while off"));
+
+            DozuveRedavProcessor processor;
+            test::setEnabled (processor, startEnabled);
+
+            const auto block = blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <DozuveRedavState>"
+                                         "<PARAM id=\"enabled\" value=\"" + c.given + "\"/></DozuveRedavState>");
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+            EXPECT_EQ (test::isEnabled (processor), c.enabled);
+
+            const auto first = saved (processor);
+            EXPECT_EQ (text (first), text (blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <DozuveRedavState>"
+                                                     "<PARAM id=\"enabled\" value=\"" + c.saved + "\"/></DozuveRedavState>")));
+
+            processor.setStateInformation (first.getData(), (int) first.getSize());
+            EXPECT_EQ (text (saved (processor)), text (first));
+        }
+    }
+}
