@@ -54,6 +54,7 @@ target_sources(Tarnel PRIVATE
     kit/services/AbortableRequest.cpp
     kit/services/BoundedJson.cpp
     kit/services/SettingsStore.cpp
+    kit/services/SettingsWriter.cpp
     kit/services/TelemetryClient.cpp
     kit/services/SupportRequestClient.cpp
     kit/services/TelemetryHostContext.cpp

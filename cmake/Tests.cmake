@@ -7,6 +7,7 @@ add_library(tarnel_test_support STATIC
     tests/support/EnabledSwitch.cpp
     tests/support/FailingWrites.cpp
     tests/support/FileLockout.cpp
+    tests/support/HeldSettingsLock.cpp
     tests/support/MessagePump.cpp
     tests/support/QuietXErrors.cpp
     tests/support/SmallStack.cpp
@@ -50,6 +51,7 @@ tarnel_add_test(tarnel_kit_tests
         tests/kit/AbortableRequestTest.cpp
         tests/kit/BoundedJsonTest.cpp
         tests/kit/SettingsStoreTest.cpp
+        tests/kit/SettingsWriterTest.cpp
         tests/kit/TelemetryClientTest.cpp
         tests/kit/UpdateCheckerTest.cpp
         tests/kit/SupportRequestClientTest.cpp

@@ -17,28 +17,26 @@ juce::CriticalSection& getProcessLock()
 }
 
 // The framework's replaceWithText ignores a failed write (a full disk, a size limit) and would
-// then put a short or empty file in place of the settings, so the write is checked here.
+// then put a short or empty file in place of the settings, so the write is checked here. Like
+// replaceWithText it does not wait for the disk (no flush to the device): that can take a
+// second on a busy disk, while every other instance waits for the locks.
 bool writeCompletely (const juce::File& target, const juce::String& text)
 {
-    juce::int64 written = 0;
+    // Written from the start, not appended to.
+    if (target.exists() && ! target.deleteFile())
+        return false;
+
+    juce::int64 expected = 0;
     {
         juce::FileOutputStream out (target);
 
-        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
+        if (! out.openedOk() || ! out.writeText (text, false, false, "\r\n"))
             return false;
 
-        if (! out.writeText (text, false, false, "\r\n"))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-
-        written = out.getPosition();
+        expected = out.getPosition();
     }
 
-    return target.getSize() == written;
+    return target.getSize() == expected;
 }
 
 // var counts arrays as objects too; only a JSON object will do here.
@@ -165,6 +163,29 @@ bool SettingsStore::save (const juce::File& file, const juce::var& root) const
 
 juce::var SettingsStore::getSection (const juce::Identifier& section) const
 {
+    if (folderPath.isEmpty())
+        return {};
+
+    // A writer replaces the file whole, so a read without the locks finds one complete version
+    // and does not wait behind a write held up by a busy disk (the message thread reads here).
+    // Only when that finds no readable object (no file yet, held open elsewhere, damaged, or
+    // between the steps of a replace on Windows) is the file read again under the locks.
+    if (const auto file = getSettingsFile(); file.existsAsFile())
+    {
+        juce::FileInputStream in (file);
+
+        if (in.openedOk())
+        {
+            const auto parsed = BoundedJson::parse (BoundedJson::readText (in));
+
+            if (isJsonObject (parsed))
+            {
+                auto value = parsed.getProperty (section, {});
+                return isJsonObject (value) ? value : juce::var();
+            }
+        }
+    }
+
     return withLocks (juce::var(), [&] (const juce::File& file)
     {
         auto value = load (file).getProperty (section, {});

@@ -257,14 +257,22 @@ void EditorScaling::saveSettings()
     if (! dirty || ! attached)
         return;
 
-    auto ok = settings.setValue (uiSection, scaleKey, scale);
+    SettingsWriter::Values values { { scaleKey, scale } };
 
     if (config.resizableLogicalSize)
-        ok = ok && settings.setValue (uiSection, logicalWidthKey, logicalWidth)
-             && settings.setValue (uiSection, logicalHeightKey, logicalHeight);
+    {
+        values.push_back ({ logicalWidthKey, logicalWidth });
+        values.push_back ({ logicalHeightKey, logicalHeight });
+    }
 
-    if (ok)
-        dirty = false;
+    // Unsaved again if the write fails, so that the next tick tries again.
+    dirty = false;
+    writer->setValues (settings, uiSection, std::move (values),
+                       [safeThis = juce::Component::SafePointer<EditorScaling> (this)] (bool written)
+                       {
+                           if (! written && safeThis != nullptr)
+                               safeThis->dirty = true;
+                       });
 }
 
 //==============================================================================

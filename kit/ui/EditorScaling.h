@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/SettingsStore.h"
+#include "services/SettingsWriter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +17,8 @@ namespace kelvor
 
     A change is saved once it has been left alone for a quarter of a second, so a corner drag
     writes the file once; a failed write is tried again on every following timer tick and, at
-    the latest, on destruction.
+    the latest, on destruction. The writes are made by the process's settings writer, so the
+    message thread never waits for the settings file's locks or the disk.
 */
 class EditorScaling : public juce::TextButton, private juce::Timer
 {
@@ -95,6 +97,7 @@ private:
     juce::Component& editor;
     juce::ComponentBoundsConstrainer* constrainer;
     SettingsStore settings;
+    juce::SharedResourcePointer<SettingsWriter> writer;
     Config config;
     int logicalWidth;
     int logicalHeight;

@@ -1,11 +1,13 @@
 #include "services/SettingsStore.h"
 #include "support/FailingWrites.h"
 #include "support/FileLockout.h"
+#include "support/HeldSettingsLock.h"
 #include "support/SmallStack.h"
 #include "support/TestArguments.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 #include <thread>
 
@@ -186,6 +188,24 @@ TEST_F (SettingsStoreTest, GetDoubleAcceptsOnlyNumbers)
         EXPECT_EQ (c.expected, store.getDouble ("ui", c.key, -1.0)) << c.key;
 
     EXPECT_EQ (-1.0, store.getDouble ("nothing", "one", -1.0));
+}
+
+TEST_F (SettingsStoreTest, ReadsDoNotWaitWhileAnotherHostHoldsTheLock)
+{
+    ASSERT_TRUE (store.setValue ("ui", "scale", 1.5));
+
+    test::HeldSettingsLock otherHost (store.folderPath);
+    ASSERT_TRUE (otherHost.isHeld());
+
+    // The other host holds the lock for up to 10 s; a read that waited for it would not be back.
+    auto read = std::async (std::launch::async, [this] { return store.getDouble ("ui", "scale", 0.0); });
+    ASSERT_EQ (read.wait_for (std::chrono::seconds (5)), std::future_status::ready);
+    EXPECT_EQ (read.get(), 1.5);
+
+    // Nothing readable without the lock: the read waits for it, as a write always does.
+    otherHost.release();
+    ASSERT_TRUE (settingsFile().deleteFile());
+    EXPECT_EQ (store.getDouble ("ui", "scale", 0.0), 0.0);
 }
 
 TEST_F (SettingsStoreTest, AFileThatCannotBeReadIsNeverWrittenOver)

@@ -7,8 +7,9 @@
 //
 // At the end nothing may be left running, settings.json must be valid JSON with every section
 // it had, and the message thread must never have stalled longer than 50 ms. A timer on the
-// message thread measures the longest gap between its ticks; each step the soak takes on the
-// message thread is timed as well, so a stall is traced to the call that caused it.
+// message thread measures the longest gap between its ticks, less the time the thread only
+// waited for a CPU; each step the soak takes on the message thread is timed as well, so a
+// stall is traced to the call that caused it.
 //
 //     tarnel_soak [--tarnel-seconds=N] [--tarnel-max-stall-ms=N]     (default 20 s, 50 ms)
 //
@@ -64,29 +65,90 @@ int countThreads()
    #endif
 }
 
-/** A fast timer on the message thread; the longest gap between its ticks is the longest time
-    the message thread was kept from its queue. */
+/** How long the calling thread has run on a CPU and waited for one, in milliseconds, from the
+    scheduler's own count; zero where the system does not say. */
+struct SchedulerTimes
+{
+    double runningMs = 0, waitingForCpuMs = 0;
+
+    static SchedulerTimes ofThisThread()
+    {
+        SchedulerTimes times;
+       #if JUCE_LINUX
+        if (auto* file = std::fopen ("/proc/thread-self/schedstat", "r"))
+        {
+            unsigned long long running = 0, waiting = 0;
+
+            if (std::fscanf (file, "%llu %llu", &running, &waiting) == 2)
+                times = { (double) running / 1.0e6, (double) waiting / 1.0e6 };
+
+            std::fclose (file);
+        }
+       #endif
+        return times;
+    }
+};
+
+/** A fast timer on the message thread measuring how long the thread was kept from its queue.
+    Each gap between ticks is split into the time the thread ran, the time it was ready but
+    waited for a CPU (the machine or the virtual machine's host was busy, not this code), and
+    the rest, when it slept or waited for a lock, a file or another thread. The stall held
+    against the limit is the gap without the wait for a CPU; the longest plain gap is reported
+    beside it. */
 struct StallMeter : private juce::Timer
 {
+    struct Gap
+    {
+        double totalMs = 0, runningMs = 0, waitingForCpuMs = 0;
+        juce::String during;
+
+        double stallMs() const { return totalMs - waitingForCpuMs; }
+
+        juce::String describe() const
+        {
+            return juce::String (totalMs, 1) + " ms (running " + juce::String (runningMs, 1) + " ms, waiting for a CPU "
+                 + juce::String (waitingForCpuMs, 1) + " ms, blocked or asleep "
+                 + juce::String (juce::jmax (0.0, totalMs - runningMs - waitingForCpuMs), 1) + " ms; during: " + during + ")";
+        }
+    };
+
     StallMeter() { startTimer (1); }
     ~StallMeter() override { stopTimer(); }
 
     void timerCallback() override
     {
         const auto now = juce::Time::getMillisecondCounterHiRes();
+        const auto times = SchedulerTimes::ofThisThread();
 
-        if (last > 0 && now - last > longest)
+        if (last > 0)
         {
-            longest = now - last;
-            during = stepsSinceTick.isEmpty() ? juce::String ("message callbacks only") : stepsSinceTick.joinIntoString (", ");
+            Gap gap { now - last, times.runningMs - lastTimes.runningMs, times.waitingForCpuMs - lastTimes.waitingForCpuMs, {} };
+            const auto describeSteps = [this]
+            {
+                return stepsSinceTick.isEmpty() ? juce::String ("message callbacks only") : stepsSinceTick.joinIntoString (", ");
+            };
+
+            if (gap.stallMs() > longestStall.stallMs())
+            {
+                gap.during = describeSteps();
+                longestStall = gap;
+            }
+
+            if (gap.totalMs > longestGap.totalMs)
+            {
+                gap.during = describeSteps();
+                longestGap = gap;
+            }
         }
 
         last = now;
+        lastTimes = times;
         stepsSinceTick.clear();
     }
 
-    double longest = 0, last = 0;
-    juce::String during;
+    Gap longestStall, longestGap;
+    double last = 0;
+    SchedulerTimes lastTimes;
     juce::StringArray stepsSinceTick; // with their times, to trace a stall to its cause
 };
 
@@ -317,8 +379,7 @@ TEST (FaultSoak, InstancesComeAndGoWhileTheServiceMisbehaves)
     std::map<juce::String, int> faultsSeen;
     int instancesMade = 0, editorsOpened = 0, statesLoaded = 0, heartbeatsAsked = 0;
     juce::int64 blocksPlayed = 0;
-    double longestStall = 0;
-    juce::String stallDuring;
+    StallMeter::Gap longestStall, longestGap;
 
     {
         MakerServiceStandIn server;
@@ -462,8 +523,8 @@ TEST (FaultSoak, InstancesComeAndGoWhileTheServiceMisbehaves)
 
         // The stand-in's own teardown (it polls for connections every 50 ms) is not ours.
         test::pumpMessages (20);
-        longestStall = meter.longest;
-        stallDuring = meter.during;
+        longestStall = meter.longestStall;
+        longestGap = meter.longestGap;
     }
 
     test::pumpMessages (50);
@@ -480,7 +541,9 @@ TEST (FaultSoak, InstancesComeAndGoWhileTheServiceMisbehaves)
     for (auto& [name, count] : faultsSeen)
         std::printf (" %s %d;", name.toRawUTF8(), count);
 
-    std::printf ("\nLongest message-thread stall: %.1f ms (during: %s)\n", longestStall, stallDuring.toRawUTF8());
+    std::printf ("\nLongest message-thread stall: %.1f ms of a gap of %s\n", longestStall.stallMs(),
+                 longestStall.describe().toRawUTF8());
+    std::printf ("Longest gap between ticks: %s\n", longestGap.describe().toRawUTF8());
     std::printf ("Longest step on the message thread, by kind:\n");
 
     for (auto& [name, longest] : steps.longestMs)
@@ -501,5 +564,5 @@ TEST (FaultSoak, InstancesComeAndGoWhileTheServiceMisbehaves)
     EXPECT_EQ (settings["other_product"]["kept"].toString(), "yes");
     EXPECT_TRUE ((bool) settings["telemetry"]["telemetry_enabled"]);
 
-    EXPECT_LT (longestStall, allowedStallMs) << "during: " << stallDuring;
+    EXPECT_LT (longestStall.stallMs(), allowedStallMs) << longestStall.describe();
 }

@@ -16,6 +16,7 @@ public:
     void showMenu() { scaling.showScaleMenu(); }
     void choose (int itemId) { scaling.menuItemChosen (itemId); }
     void timerTick() { scaling.timerCallback(); }
+    void stopTicking() { scaling.stopTimer(); }
     bool isMenuOpen() const { return scaling.menuOpen; }
     bool isDirty() const { return scaling.dirty; }
     bool focusFromKeyboard() const { return scaling.focusFromKeyboard; }
@@ -59,8 +60,15 @@ void writeSettings (const juce::String& json)
     ASSERT_TRUE (settingsFile().replaceWithText (json));
 }
 
+/** Waits for what the control has handed to the process's settings writer. */
+void settleWrites()
+{
+    juce::SharedResourcePointer<kelvor::SettingsWriter>()->waitUntilIdle (5000);
+}
+
 juce::var storedUi()
 {
+    settleWrites();
     return juce::JSON::parse (settingsFile().loadFileAsString()).getProperty ("ui", {});
 }
 
@@ -355,6 +363,7 @@ TEST_F (EditorScalingTest, QuickChoicesAreWrittenOnceWithTheLastFactor)
     access().choose (1075);
     access().choose (1125);
     access().timerTick(); // too soon after the last change
+    settleWrites();
     EXPECT_FALSE (settingsFile().exists());
 
     juce::Thread::sleep (260);
@@ -365,6 +374,7 @@ TEST_F (EditorScalingTest, QuickChoicesAreWrittenOnceWithTheLastFactor)
     ASSERT_TRUE (settingsFile().deleteFile());
     juce::Thread::sleep (260);
     access().timerTick();
+    settleWrites();
     EXPECT_FALSE (settingsFile().exists());
 }
 
@@ -375,17 +385,26 @@ TEST_F (EditorScalingTest, FailedWritesAreRetriedUntilTheyWork)
     ASSERT_TRUE (settingsFolder().replaceWithText ("in the way"));
 
     auto& scaling = open();
+    access().stopTicking(); // only the ticks below
     access().choose (1150);
     EXPECT_EQ (size(), juce::Rectangle<int> (690, 495)); // the window changes regardless
 
+    // A tick hands the write over; its failure comes back on the message thread.
+    auto tickAndSettle = [this]
+    {
+        access().timerTick();
+        settleWrites();
+        test::pumpMessages (20);
+    };
+
     juce::Thread::sleep (260);
-    access().timerTick();
+    tickAndSettle();
     EXPECT_TRUE (access().isDirty());
-    access().timerTick();
+    tickAndSettle();
     EXPECT_TRUE (access().isDirty());
 
     ASSERT_TRUE (settingsFolder().deleteFile());
-    access().timerTick();
+    tickAndSettle();
     EXPECT_FALSE (access().isDirty());
     EXPECT_EQ ((double) storedUi()["scale"], scaling.getScale());
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SettingsStore.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace kelvor
+{
+/**
+    Writes keys of the settings file on a thread of its own, in the order they were asked for.
+
+    A write waits for the settings file's locks, which another instance's service thread or
+    another host process may be holding, and for the disk; the message thread hands its writes
+    here instead of waiting for them. One writer serves the whole process, shared through a
+    `juce::SharedResourcePointer`: whoever holds one keeps it alive, and the last to let go
+    waits for the writes still queued, so none is lost. The thread starts with the first write.
+*/
+class SettingsWriter
+{
+public:
+    using Values = std::vector<std::pair<juce::Identifier, juce::var>>;
+
+    SettingsWriter() = default;
+    ~SettingsWriter();
+
+    /** Queues the keys of one section, each written with `SettingsStore::setValue`. `done`, if
+        given, is called on the message thread with whether every key was written. */
+    void setValues (const SettingsStore& store, const juce::Identifier& section, Values values,
+                    std::function<void (bool written)> done = {});
+
+    /** Waits until every write queued so far has been made; false if that took too long. */
+    bool waitUntilIdle (int timeoutMs);
+
+private:
+    struct Write
+    {
+        juce::String folderPath;
+        juce::Identifier section;
+        Values values;
+        std::function<void (bool)> done;
+    };
+
+    void run();
+
+    std::mutex mutex;
+    std::condition_variable wakeUp, idle;
+    std::deque<Write> queue;
+    bool writing = false;
+    bool stopping = false;
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsWriter)
+};
+} // namespace kelvor
