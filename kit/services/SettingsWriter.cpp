@@ -38,6 +38,20 @@ bool SettingsWriter::waitUntilIdle (int timeoutMs)
     return idle.wait_for (lock, std::chrono::milliseconds (timeoutMs), [this] { return queue.empty() && ! writing; });
 }
 
+std::optional<juce::var> SettingsWriter::getPendingValue (const SettingsStore& store, const juce::Identifier& section,
+                                                          const juce::Identifier& key)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+
+    for (auto write = queue.rbegin(); write != queue.rend(); ++write)
+        if (write->folderPath == store.folderPath && write->section == section)
+            for (auto value = write->values.rbegin(); value != write->values.rend(); ++value)
+                if (value->first == key)
+                    return value->second;
+
+    return {};
+}
+
 void SettingsWriter::run()
 {
     std::unique_lock<std::mutex> lock (mutex);
@@ -49,8 +63,10 @@ void SettingsWriter::run()
         if (queue.empty())
             return;
 
-        auto write = std::move (queue.front());
-        queue.pop_front();
+        // Stays queued while it is written, so that it is still found as pending; only this
+        // thread removes entries, and adding more keeps it where it is.
+        const auto& write = queue.front();
+        auto done = std::move (queue.front().done);
         writing = true;
         lock.unlock();
 
@@ -60,10 +76,11 @@ void SettingsWriter::run()
         for (const auto& [key, value] : write.values)
             written = store.setValue (write.section, key, value) && written;
 
-        if (write.done != nullptr)
-            juce::MessageManager::callAsync ([done = std::move (write.done), written] { done (written); });
+        if (done != nullptr)
+            juce::MessageManager::callAsync ([done = std::move (done), written] { done (written); });
 
         lock.lock();
+        queue.pop_front();
         writing = false;
 
         if (queue.empty())

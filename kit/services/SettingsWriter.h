@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -34,6 +35,11 @@ public:
     void setValues (const SettingsStore& store, const juce::Identifier& section, Values values,
                     std::function<void (bool written)> done = {});
 
+    /** The value most recently queued for the key and not yet written, if any: what a reader
+        of the settings is about to find there. */
+    std::optional<juce::var> getPendingValue (const SettingsStore& store, const juce::Identifier& section,
+                                              const juce::Identifier& key);
+
     /** Waits until every write queued so far has been made; false if that took too long. */
     bool waitUntilIdle (int timeoutMs);
 
@@ -50,7 +56,7 @@ private:
 
     std::mutex mutex;
     std::condition_variable wakeUp, idle;
-    std::deque<Write> queue;
+    std::deque<Write> queue; // the front one is being written while `writing`
     bool writing = false;
     bool stopping = false;
     std::thread thread;

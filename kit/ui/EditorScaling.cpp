@@ -20,11 +20,8 @@ constexpr float menuFontHeight = 14.0f;
 constexpr int menuItemHeight = 24;
 constexpr float focusOutlineThickness = 2.0f;
 
-int storedLogicalLength (const SettingsStore& settings, const juce::Identifier& key, int minimum, int maximum,
-                         int fallback)
+int usableLogicalLength (double value, int minimum, int maximum, int fallback)
 {
-    const auto value = settings.getDouble (uiSection, key, (double) fallback);
-
     if (std::isfinite (value) && value >= minimum && value <= maximum)
         return juce::roundToInt (value);
 
@@ -68,14 +65,14 @@ EditorScaling::EditorScaling (juce::Component& editorToScale, juce::ComponentBou
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     // Validated when applied.
-    scale = settings.getDouble (uiSection, scaleKey, config.defaultScale);
+    scale = readStoredNumber (scaleKey, config.defaultScale);
 
     if (config.resizableLogicalSize)
     {
-        logicalWidth = storedLogicalLength (settings, logicalWidthKey, config.minLogicalWidth, config.maxLogicalWidth,
-                                            config.baseWidth);
-        logicalHeight = storedLogicalLength (settings, logicalHeightKey, config.minLogicalHeight,
-                                             config.maxLogicalHeight, config.baseHeight);
+        logicalWidth = usableLogicalLength (readStoredNumber (logicalWidthKey, config.baseWidth),
+                                            config.minLogicalWidth, config.maxLogicalWidth, config.baseWidth);
+        logicalHeight = usableLogicalLength (readStoredNumber (logicalHeightKey, config.baseHeight),
+                                             config.minLogicalHeight, config.maxLogicalHeight, config.baseHeight);
     }
 
     onClick = [this] { showScaleMenu(); };
@@ -250,6 +247,16 @@ void EditorScaling::timerCallback()
 {
     if (juce::Time::getMillisecondCounter() - lastChangeMs >= (juce::uint32) saveDelayMs)
         saveSettings();
+}
+
+double EditorScaling::readStoredNumber (const juce::Identifier& key, double fallback) const
+{
+    // A window closed a moment ago may not have had its size written yet.
+    if (const auto pending = writer->getPendingValue (settings, uiSection, key))
+        if (pending->isDouble() || pending->isInt() || pending->isInt64())
+            return (double) *pending;
+
+    return settings.getDouble (uiSection, key, fallback);
 }
 
 void EditorScaling::saveSettings()

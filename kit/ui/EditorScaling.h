@@ -88,6 +88,7 @@ private:
     void showScaleMenu();
     juce::PopupMenu buildScaleMenu() const;
     void menuItemChosen (int itemId);
+    double readStoredNumber (const juce::Identifier& key, double fallback) const;
     void saveSettings();
     void timerCallback() override;
 

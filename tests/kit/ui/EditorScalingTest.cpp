@@ -1,5 +1,6 @@
 #include "ui/EditorScaling.h"
 #include "ui/PopupMenuPlacement.h"
+#include "support/HeldSettingsLock.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +408,23 @@ TEST_F (EditorScalingTest, FailedWritesAreRetriedUntilTheyWork)
     tickAndSettle();
     EXPECT_FALSE (access().isDirty());
     EXPECT_EQ ((double) storedUi()["scale"], scaling.getScale());
+}
+
+TEST_F (EditorScalingTest, AWindowReopenedBeforeItsSizeIsWrittenOpensAtThatSize)
+{
+    // Kept alive between windows, as the plug-in's processor keeps it.
+    juce::SharedResourcePointer<kelvor::SettingsWriter> writer;
+    test::HeldSettingsLock otherHost (folder);
+    ASSERT_TRUE (otherHost.isHeld());
+
+    open().applyScale (1.75);
+    window.scaling.reset(); // the write waits for the other host
+
+    open();
+    EXPECT_EQ (size(), juce::Rectangle<int> (805, 578));
+
+    otherHost.release();
+    EXPECT_EQ ((double) storedUi()["scale"], 1.75);
 }
 
 TEST_F (EditorScalingTest, ClosingWritesAPendingChangeAndClosesTheMenuOnScreen)
