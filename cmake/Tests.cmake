@@ -10,6 +10,7 @@ add_library(tarnel_test_support STATIC
     tests/support/HeldSettingsLock.cpp
     tests/support/MessagePump.cpp
     tests/support/QuietXErrors.cpp
+    tests/support/SettingsWrites.cpp
     tests/support/SmallStack.cpp
     tests/support/TestArguments.cpp
     tests/support/TestMain.cpp
@@ -119,13 +120,15 @@ endif()
 # The whole plug-in for a bounded time against a misbehaving service stand-in, several
 # instances at once (tests/soak). tools/sanitize.sh runs it again under the sanitizers. The
 # soak aims at 50 ms for the longest message-thread stall and prints what it measured, with
-# the step that caused it. Closing an editor still takes up to a few hundred milliseconds now
-# and then (not in the settings file, which was timed), so CTest holds it to 500 ms for now:
-# that still catches a wait for the network, which used to take up to a second.
+# the step that caused it and how much of it the thread ran, waited for a CPU or was blocked.
+# The longest stalls left are the first editor's fonts (about 40 ms) and, now and then, a
+# message callback blocked for about 100 ms on this virtual machine's disk, so CTest holds
+# the soak to 250 ms: a wait for the network or a settings write on the message thread, which
+# used to take up to a second, still fails it.
 tarnel_add_test(tarnel_soak
     SOURCES tests/soak/FaultSoak.cpp
     LABELS soak)
-set_property(TEST tarnel_soak PROPERTY ENVIRONMENT "TARNEL_SOAK_MAX_STALL_MS=500")
+set_property(TEST tarnel_soak PROPERTY ENVIRONMENT "TARNEL_SOAK_MAX_STALL_MS=250")
 
 # Real-time proofs: a build that counts heap allocations through a replaced malloc, and one
 # under LLVM's RealtimeSanitizer runtime (Debian's libclang-rt-19-dev), which also reports

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "NoteHoldEngine.h"
-#include "services/SettingsWriter.h"
 #include "services/TelemetryClient.h"
 #include "services/TelemetryHostContext.h"
 #include "services/UpdateChecker.h"
@@ -94,10 +93,6 @@ private:
 
     NoteHoldEngine engine;
     std::atomic<float>* enabledValue = nullptr;
-
-    // The editors' settings writes go through this process-wide writer; holding it here keeps
-    // it alive between editors, so that closing one never waits for its last write.
-    juce::SharedResourcePointer<kelvor::SettingsWriter> settingsWriter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DozuveRedavProcessor)
 };

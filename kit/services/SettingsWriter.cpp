@@ -21,15 +21,56 @@ SettingsWriter::~SettingsWriter()
 void SettingsWriter::setValues (const SettingsStore& store, const juce::Identifier& section, Values values,
                                 std::function<void (bool)> done)
 {
+    enqueue ({ store.folderPath, section, {}, std::move (values), std::move (done), {} });
+}
+
+void SettingsWriter::setSection (const SettingsStore& store, const juce::Identifier& section, const juce::var& object)
+{
+    enqueue ({ store.folderPath, section, object.clone(), {}, {}, {} });
+}
+
+bool SettingsWriter::setSectionAndWait (const SettingsStore& store, const juce::Identifier& section,
+                                        const juce::var& object)
+{
+    auto finished = std::make_shared<std::promise<bool>>();
+    auto result = finished->get_future();
+    enqueue ({ store.folderPath, section, object.clone(), {}, {}, finished });
+    return result.get();
+}
+
+void SettingsWriter::enqueue (Write write)
+{
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        queue.push_back ({ store.folderPath, section, std::move (values), std::move (done) });
+        queue.push_back (std::move (write));
 
         if (! thread.joinable())
             thread = std::thread ([this] { run(); });
     }
 
     wakeUp.notify_one();
+}
+
+std::optional<juce::var> SettingsWriter::getPendingSection (const SettingsStore& store, const juce::Identifier& section)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    std::optional<juce::var> pending;
+
+    for (const auto& write : queue)
+    {
+        if (write.folderPath != store.folderPath || write.section != section)
+            continue;
+
+        if (write.wholeSection.has_value())
+            pending = write.wholeSection->clone();
+
+        if (pending.has_value())
+            for (const auto& [key, value] : write.values)
+                if (auto* object = pending->getDynamicObject())
+                    object->setProperty (key, value.clone());
+    }
+
+    return pending;
 }
 
 bool SettingsWriter::waitUntilIdle (int timeoutMs)
@@ -44,10 +85,17 @@ std::optional<juce::var> SettingsWriter::getPendingValue (const SettingsStore& s
     const std::lock_guard<std::mutex> lock (mutex);
 
     for (auto write = queue.rbegin(); write != queue.rend(); ++write)
-        if (write->folderPath == store.folderPath && write->section == section)
-            for (auto value = write->values.rbegin(); value != write->values.rend(); ++value)
-                if (value->first == key)
-                    return value->second;
+    {
+        if (write->folderPath != store.folderPath || write->section != section)
+            continue;
+
+        for (auto value = write->values.rbegin(); value != write->values.rend(); ++value)
+            if (value->first == key)
+                return value->second.clone();
+
+        if (write->wholeSection.has_value() && write->wholeSection->hasProperty (key))
+            return (*write->wholeSection)[key].clone();
+    }
 
     return {};
 }
@@ -71,10 +119,13 @@ void SettingsWriter::run()
         lock.unlock();
 
         const SettingsStore store (write.folderPath);
-        auto written = true;
+        auto written = ! write.wholeSection.has_value() || store.setSection (write.section, *write.wholeSection);
 
         for (const auto& [key, value] : write.values)
             written = store.setValue (write.section, key, value) && written;
+
+        if (write.finished != nullptr)
+            write.finished->set_value (written);
 
         if (done != nullptr)
             juce::MessageManager::callAsync ([done = std::move (done), written] { done (written); });

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -35,6 +37,17 @@ public:
     void setValues (const SettingsStore& store, const juce::Identifier& section, Values values,
                     std::function<void (bool written)> done = {});
 
+    /** Queues a whole section, replaced with `SettingsStore::setSection`; the object is copied,
+        so the caller may go on changing its own. */
+    void setSection (const SettingsStore& store, const juce::Identifier& section, const juce::var& object);
+
+    /** The same, waiting for this write (and those queued before it); true if it was made. */
+    bool setSectionAndWait (const SettingsStore& store, const juce::Identifier& section, const juce::var& object);
+
+    /** A copy of the section as the writes still queued for it will leave it, if a whole
+        section is among them; otherwise nothing, and the file tells. */
+    std::optional<juce::var> getPendingSection (const SettingsStore& store, const juce::Identifier& section);
+
     /** The value most recently queued for the key and not yet written, if any: what a reader
         of the settings is about to find there. */
     std::optional<juce::var> getPendingValue (const SettingsStore& store, const juce::Identifier& section,
@@ -48,10 +61,13 @@ private:
     {
         juce::String folderPath;
         juce::Identifier section;
+        std::optional<juce::var> wholeSection; // replaces the section first, when set
         Values values;
-        std::function<void (bool)> done;
+        std::function<void (bool)> done;        // called on the message thread
+        std::shared_ptr<std::promise<bool>> finished;
     };
 
+    void enqueue (Write write);
     void run();
 
     std::mutex mutex;

@@ -99,7 +99,10 @@ TelemetryClient::TelemetryState TelemetryClient::loadState() const
     if (config.settingsFolder.isEmpty())
         return state;
 
-    const auto section = SettingsStore (config.settingsFolder).getSection (sectionName);
+    // What this process is still writing comes before what the file holds.
+    const SettingsStore store (config.settingsFolder);
+    const auto pending = writer->getPendingSection (store, sectionName);
+    const auto section = pending.has_value() ? *pending : store.getSection (sectionName);
 
     if (section.getDynamicObject() == nullptr)
         return state;
@@ -128,7 +131,17 @@ bool TelemetryClient::saveState (const TelemetryState& state) const
     record->setProperty ("last_ping_date", state.lastPingDate);
     record->setProperty ("last_ping_dates_by_host", state.lastPingDatesByHost);
 
-    return SettingsStore (config.settingsFolder).setSection (sectionName, recordVar);
+    // The service thread never waits for the file: its owner may be waiting for it to stop.
+    // Calls from the owner's side wait for their own write, after whatever was queued before.
+    const SettingsStore store (config.settingsFolder);
+
+    if (juce::Thread::getCurrentThread() == static_cast<const juce::Thread*> (this))
+    {
+        writer->setSection (store, sectionName, recordVar);
+        return true;
+    }
+
+    return writer->setSectionAndWait (store, sectionName, recordVar);
 }
 
 bool TelemetryClient::isActive (const TelemetryState& state) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AbortableRequest.h"
+#include "SettingsWriter.h"
 
 #include <juce_events/juce_events.h>
 
@@ -102,6 +103,9 @@ private:
     std::atomic<bool> usageReached { false };
     std::atomic<juce::int64> lastUsageDay { -1 };
 
+    // This process's settings writes go through one writer, so that a stopping service
+    // thread never waits for the file.
+    juce::SharedResourcePointer<SettingsWriter> writer;
     AbortableRequest request;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TelemetryClient)

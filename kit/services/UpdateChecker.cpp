@@ -165,7 +165,9 @@ void UpdateChecker::start()
 
 bool UpdateChecker::loadCachedResult()
 {
-    const auto cache = SettingsStore (config.settingsFolder).getSection (sectionName);
+    const SettingsStore store (config.settingsFolder);
+    const auto pending = writer->getPendingSection (store, sectionName);
+    const auto cache = pending.has_value() ? *pending : store.getSection (sectionName);
 
     if (cache.getDynamicObject() == nullptr)
         return false;
@@ -220,6 +222,7 @@ void UpdateChecker::run()
     cache->setProperty ("download_url", fetched.downloadUrl);
     cache->setProperty ("release_notes_url", fetched.releaseNotesUrl);
     cache->setProperty ("update_available", fetched.status == UpdateStatus::updateAvailable);
-    SettingsStore (config.settingsFolder).setSection (sectionName, cacheVar);
+    // Queued, so that stopping the checker never waits for the file.
+    writer->setSection (SettingsStore (config.settingsFolder), sectionName, cacheVar);
 }
 } // namespace kelvor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AbortableRequest.h"
+#include "SettingsWriter.h"
 
 #include <juce_events/juce_events.h>
 
@@ -77,6 +78,9 @@ private:
     mutable juce::SpinLock resultLock;
     Result result;
     std::atomic<bool> started { false };
+    // This process's settings writes go through one writer, so that a stopping service
+    // thread never waits for the file.
+    juce::SharedResourcePointer<SettingsWriter> writer;
     AbortableRequest request;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateChecker)

@@ -94,4 +94,47 @@ TEST_F (SettingsWriterTest, TheCallerNeverWaitsForALockHeldElsewhere)
     ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! outcomes.empty(); }, 2000));
     EXPECT_TRUE (outcomes.front());
 }
+TEST_F (SettingsWriterTest, ReadersFindWhatIsStillQueued)
+{
+    SettingsWriter writer;
+    const SettingsStore store (folder);
+    test::HeldSettingsLock otherHost (folder);
+    ASSERT_TRUE (otherHost.isHeld());
+
+    writer.setValues (store, "ui", { { "scale", 1.5 } });
+    EXPECT_EQ (writer.getPendingValue (store, "ui", "scale"), juce::var (1.5));
+    EXPECT_FALSE (writer.getPendingSection (store, "ui").has_value()) << "only a key is known";
+
+    auto section = juce::JSON::parse (R"({"install_id": "a", "telemetry_enabled": true})");
+    writer.setSection (store, "telemetry", section);
+    section.getDynamicObject()->setProperty ("install_id", "changed afterwards");
+    writer.setValues (store, "telemetry", { { "telemetry_enabled", false } });
+    writer.setValues (SettingsStore ("KELVOR/OtherProduct"), "telemetry", { { "install_id", "other" } });
+
+    const auto pending = writer.getPendingSection (store, "telemetry");
+    ASSERT_TRUE (pending.has_value());
+    EXPECT_EQ ((*pending)["install_id"].toString(), "a");
+    EXPECT_FALSE ((bool) (*pending)["telemetry_enabled"]);
+    EXPECT_FALSE (writer.getPendingValue (store, "ui", "logicalWidth").has_value());
+
+    otherHost.release();
+    ASSERT_TRUE (writer.waitUntilIdle (10000));
+    EXPECT_FALSE (writer.getPendingSection (store, "telemetry").has_value());
+    EXPECT_EQ (store.getSection ("telemetry")["install_id"].toString(), "a");
+    EXPECT_FALSE ((bool) store.getSection ("telemetry")["telemetry_enabled"]);
+    SettingsStore ("KELVOR/OtherProduct").getSettingsFile().getParentDirectory().deleteRecursively();
+}
+
+TEST_F (SettingsWriterTest, AWaitedWriteReportsItsOwnOutcome)
+{
+    SettingsWriter writer;
+    const SettingsStore store (folder);
+    EXPECT_TRUE (writer.setSectionAndWait (store, "telemetry", juce::JSON::parse (R"({"install_id": "a"})")));
+    EXPECT_EQ (store.getSection ("telemetry")["install_id"].toString(), "a");
+
+    ASSERT_TRUE (settingsFolder().deleteRecursively());
+    ASSERT_TRUE (settingsFolder().replaceWithText ("in the way"));
+    EXPECT_FALSE (writer.setSectionAndWait (store, "telemetry", juce::JSON::parse (R"({"install_id": "b"})")));
+    ASSERT_TRUE (settingsFolder().deleteFile());
+}
 } // namespace

@@ -2,6 +2,7 @@
 #include "services/TelemetryClient.h"
 #include "services/TelemetryHostContext.h"
 #include "fixtures/MakerServiceStandIn.h"
+#include "support/SettingsWrites.h"
 #include "support/MessagePump.h"
 #include "support/Wine.h"
 
@@ -49,7 +50,11 @@ protected:
     }
 
     size_t posted() const { return server.getRequests (MakerServiceStandIn::heartbeatPath).size(); }
-    juce::var record() const { return store.getSection ("telemetry"); }
+    juce::var record() const
+    {
+        test::waitForSettingsWrites();
+        return store.getSection ("telemetry");
+    }
 
     MakerServiceStandIn server;
     kelvor::SettingsStore store { folder };

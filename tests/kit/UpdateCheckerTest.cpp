@@ -1,6 +1,7 @@
 #include "services/SettingsStore.h"
 #include "services/UpdateChecker.h"
 #include "fixtures/MakerServiceStandIn.h"
+#include "support/SettingsWrites.h"
 #include "support/MessagePump.h"
 #include "support/SmallStack.h"
 #include "support/Wine.h"
@@ -35,6 +36,13 @@ class UpdateCheckerTest : public ::testing::Test
 {
 protected:
     void SetUp() override { store.getSettingsFile().getParentDirectory().deleteRecursively(); }
+
+    /** The "updates" section once the checkers' writes are made. */
+    juce::var cached() const
+    {
+        test::waitForSettingsWrites();
+        return store.getSection ("updates");
+    }
 
     UpdateChecker::Config makeConfig (const MakerServiceStandIn& service) const
     {
@@ -121,7 +129,7 @@ TEST_F (UpdateCheckerTest, FeedDecidesTheStatusAndIsCached)
         const auto offered = juce::String (c.download).startsWith ("https://kelvor.example/");
         EXPECT_EQ (offered ? juce::String (c.download) : juce::String(), checker.getDownloadUrl());
 
-        const auto cache = store.getSection ("updates");
+        const auto cache = cached();
         EXPECT_EQ (juce::String (c.latest), cache["latest_version"].toString());
         EXPECT_EQ (c.expected == Status::updateAvailable, (bool) cache["update_available"]);
         EXPECT_TRUE (cache["last_checked_utc"].toString().isNotEmpty());
@@ -157,7 +165,7 @@ TEST_F (UpdateCheckerTest, FailedCheckRestoresTheResultAndCachesNothing)
         check (checker, recorder);
 
         EXPECT_EQ ((std::vector<Status> { Status::checking, Status::idle }), recorder.statuses);
-        EXPECT_TRUE (store.getSection ("updates").isVoid());
+        EXPECT_TRUE (cached().isVoid());
     }
 
     // Nobody listening at all.
@@ -171,7 +179,7 @@ TEST_F (UpdateCheckerTest, FailedCheckRestoresTheResultAndCachesNothing)
     StatusRecorder recorder (checker);
     check (checker, recorder);
     EXPECT_EQ ((std::vector<Status> { Status::checking, Status::idle }), recorder.statuses);
-    EXPECT_TRUE (store.getSection ("updates").isVoid());
+    EXPECT_TRUE (cached().isVoid());
 }
 
 TEST_F (UpdateCheckerTest, CacheIsUsedForADayExceptOnALocalHost)
@@ -215,7 +223,7 @@ TEST_F (UpdateCheckerTest, CacheIsUsedForADayExceptOnALocalHost)
         for (auto status : recorder.statuses)
             EXPECT_NE (Status::checking, status);
 
-        EXPECT_EQ (juce::String ("1.5"), store.getSection ("updates")["latest_version"].toString());
+        EXPECT_EQ (juce::String ("1.5"), cached()["latest_version"].toString());
     }
 
     // A cache whose address was changed on disk to something other than https offers nothing.

@@ -4,6 +4,7 @@
 #include "TarnelHelpDialog.h"
 #include "fixtures/MakerServiceStandIn.h"
 #include "services/SettingsStore.h"
+#include "support/SettingsWrites.h"
 #include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
 #include "support/RealPointer.h"
@@ -30,6 +31,7 @@ juce::File settingsRoot()
 
 juce::var telemetrySettings()
 {
+    test::waitForSettingsWrites();
     return kelvor::SettingsStore (ProductInfo::settingsFolder).getSection ("telemetry");
 }
 

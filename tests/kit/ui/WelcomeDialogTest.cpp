@@ -2,6 +2,7 @@
 #include "ui/WelcomeDialog.h"
 #include "services/SettingsStore.h"
 #include "services/TelemetryClient.h"
+#include "support/SettingsWrites.h"
 #include "support/FailingWrites.h"
 #include "support/FileLockout.h"
 #include "support/MessagePump.h"
@@ -63,7 +64,11 @@ class WelcomeDialogTest : public ::testing::Test
 protected:
     void SetUp() override { store.getSettingsFile().getParentDirectory().deleteRecursively(); }
 
-    juce::var record() const { return store.getSection ("telemetry"); }
+    juce::var record() const
+    {
+        test::waitForSettingsWrites();
+        return store.getSection ("telemetry");
+    }
 
     kelvor::SettingsStore store { folder };
     juce::StringArray opened;

@@ -1,0 +1,11 @@
+#include "SettingsWrites.h"
+
+#include "services/SettingsWriter.h"
+
+namespace test
+{
+void waitForSettingsWrites()
+{
+    juce::SharedResourcePointer<kelvor::SettingsWriter>()->waitUntilIdle (10000);
+}
+} // namespace test
