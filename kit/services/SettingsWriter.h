@@ -16,13 +16,18 @@
 namespace kelvor
 {
 /**
-    Writes keys of the settings file on a thread of its own, in the order they were asked for.
+    Writes to the settings file on a thread of its own, in the order the writes were asked for.
 
-    A write waits for the settings file's locks, which another instance's service thread or
-    another host process may be holding, and for the disk; the message thread hands its writes
-    here instead of waiting for them. One writer serves the whole process, shared through a
-    `juce::SharedResourcePointer`: whoever holds one keeps it alive, and the last to let go
-    waits for the writes still queued, so none is lost. The thread starts with the first write.
+    A write waits for the settings file's locks, which another instance or another host process
+    may be holding, and for the disk, which now and then takes a good part of a second to
+    rename a file. The message thread hands its writes here instead of waiting, and so do the
+    services' threads, which their owners stop and wait for on the message thread. Readers
+    ask for what is still queued before they read the file, so nothing reads older than what
+    this process has already written.
+
+    One writer serves the whole process, shared through a `juce::SharedResourcePointer`:
+    whoever holds one keeps it alive, and the last to let go waits for the writes still
+    queued, so none is lost. The thread starts with the first write.
 */
 class SettingsWriter
 {
