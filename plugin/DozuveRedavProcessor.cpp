@@ -209,6 +209,8 @@ void DozuveRedavProcessor::setStateInformation (const void* data, int sizeInByte
 
 void DozuveRedavProcessor::keepValuesLegal (juce::ValueTree& state) const
 {
+    keepFirstOfEachProperty (state);
+
     // A parameter takes an out-of-range or unreadable value as its nearest legal one, but the tree
     // would keep the text it was given and save that again, so a project would not save what it
     // plays. The framework matches a parameter by the "id" of any child of the root, whatever its
@@ -224,6 +226,32 @@ void DozuveRedavProcessor::keepValuesLegal (juce::ValueTree& state) const
             child.setProperty ("value", parameter->convertFrom0to1 (parameter->convertTo0to1 (given)), nullptr);
         }
     }
+}
+
+void DozuveRedavProcessor::keepFirstOfEachProperty (juce::ValueTree tree)
+{
+    // XML may give an attribute twice, and the tree then holds both: the framework reads the
+    // first, a save writes the last.
+    juce::NamedValueSet first;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+
+        if (! first.contains (name))
+            first.set (name, tree.getProperty (name));
+    }
+
+    if (first.size() != tree.getNumProperties())
+    {
+        tree.removeAllProperties (nullptr);
+
+        for (const auto& property : first)
+            tree.setProperty (property.name, property.value, nullptr);
+    }
+
+    for (auto child : tree)
+        keepFirstOfEachProperty (child);
 }
 
 std::unique_ptr<juce::XmlElement> DozuveRedavProcessor::parseStateBlock (const void* data, int sizeInBytes)

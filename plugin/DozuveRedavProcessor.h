@@ -87,6 +87,7 @@ private:
     kelvor::TelemetryClient::Config makeTelemetryConfig (const juce::String& serviceBaseUrl);
     static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
     void keepValuesLegal (juce::ValueTree& state) const;
+    static void keepFirstOfEachProperty (juce::ValueTree tree);
 
     bool isEnabled() const noexcept;
     bool isHostPlaying() const noexcept;

@@ -223,6 +223,7 @@ TEST (SavedState, OutOfRangeValuesAreSavedAsTheValueThatPlays)
         { "0.2", false, "0.0" },
         { "bled", false, "0.0" },
         { "1e400", true, "1.0" },
+        { "bled\" value=\"5.0", false, "0.0" }, // given twice: the first counts, as the framework reads it
     };
 
     for (const auto& c : cases)
@@ -248,3 +249,4 @@ TEST (SavedState, OutOfRangeValuesAreSavedAsTheValueThatPlays)
         }
     }
 }
+
