@@ -166,10 +166,12 @@ juce::var SettingsStore::getSection (const juce::Identifier& section) const
     if (folderPath.isEmpty())
         return {};
 
-    // A writer replaces the file whole, so a read without the locks finds one complete version
-    // and does not wait behind a write held up by a busy disk (the message thread reads here).
-    // Only when that finds no readable object (no file yet, held open elsewhere, damaged, or
-    // between the steps of a replace on Windows) is the file read again under the locks.
+   #if ! JUCE_WINDOWS
+    // A writer replaces the file whole in one rename, so a read without the locks finds one
+    // complete version and does not wait behind a write held up by a busy disk (the message
+    // thread reads here). Only when that finds no readable object (no file yet, held open
+    // elsewhere, damaged) is the file read again under the locks. On Windows a replace is not
+    // one step for readers, so reads keep the locks there.
     if (const auto file = getSettingsFile(); file.existsAsFile())
     {
         juce::FileInputStream in (file);
@@ -185,6 +187,7 @@ juce::var SettingsStore::getSection (const juce::Identifier& section) const
             }
         }
     }
+   #endif
 
     return withLocks (juce::var(), [&] (const juce::File& file)
     {

@@ -192,6 +192,10 @@ TEST_F (SettingsStoreTest, GetDoubleAcceptsOnlyNumbers)
 
 TEST_F (SettingsStoreTest, ReadsDoNotWaitWhileAnotherHostHoldsTheLock)
 {
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "reads take the lock on Windows, where replacing a file is not one step for readers";
+   #endif
+
     ASSERT_TRUE (store.setValue ("ui", "scale", 1.5));
 
     test::HeldSettingsLock otherHost (store.folderPath);
