@@ -32,10 +32,19 @@ SupportRequestClient::~SupportRequestClient()
     waitForThreadToExit (-1);
 }
 
+bool SupportRequestClient::isBusy() const
+{
+    return isThreadRunning() && ! handedOver.load();
+}
+
 bool SupportRequestClient::send (SupportRequest request, Callback onComplete)
 {
-    if (isThreadRunning() || onComplete == nullptr)
+    if (isBusy() || onComplete == nullptr)
         return false;
+
+    // A worker that has handed over its outcome has nothing left to do but return.
+    waitForThreadToExit (-1);
+    handedOver = false;
 
     {
         const juce::ScopedLock scope (lock);
@@ -46,6 +55,7 @@ bool SupportRequestClient::send (SupportRequest request, Callback onComplete)
     if (startThread())
         return true;
 
+    handedOver = true;
     const juce::ScopedLock scope (lock);
     pending = {};
     callback = nullptr;
@@ -129,6 +139,7 @@ void SupportRequestClient::run()
         if (threadShouldExit())
         {
             callback = nullptr;
+            handedOver = true;
             return;
         }
 
@@ -148,6 +159,7 @@ void SupportRequestClient::run()
         if (threadShouldExit())
         {
             callback = nullptr;
+            handedOver = true;
             return;
         }
     }
@@ -168,6 +180,8 @@ void SupportRequestClient::complete (SupportResponse response)
         const juce::ScopedLock scope (lock);
         std::swap (deliver, callback);
     }
+
+    handedOver = true;
 
     if (deliver != nullptr)
         juce::MessageManager::callAsync ([deliver = std::move (deliver), response = std::move (response)]

@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 
 namespace kelvor
@@ -66,8 +67,8 @@ public:
     /** Asks a request under way to stop; returns at once. */
     void cancel();
 
-    /** True from an accepted send until the worker has finished. */
-    using juce::Thread::isThreadRunning;
+    /** True from an accepted send until its outcome is handed over or the request stopped. */
+    bool isBusy() const;
 
     /** The request's body exactly as it is posted. */
     static juce::String createRequestBody (const SupportRequest& request);
@@ -86,6 +87,10 @@ private:
     SupportRequest pending;
     Callback callback;
     juce::WebInputStream* activeStream = nullptr;
+
+    // Set by the worker before it posts its outcome, so a send made from the callback is taken
+    // even while the worker is still returning.
+    std::atomic<bool> handedOver { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SupportRequestClient)
 };

@@ -224,7 +224,7 @@ void SupportDialog::setStatus (const juce::String& text, bool isError)
 
 void SupportDialog::sendRequest()
 {
-    if (requestClient.isThreadRunning() || sent)
+    if (requestClient.isBusy() || sent)
         return;
 
     const auto replyEmail = replyEmailEditor.getText().trim();

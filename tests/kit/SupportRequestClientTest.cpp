@@ -71,7 +71,7 @@ protected:
         Outcome outcome;
         EXPECT_TRUE (client.send (request, outcome.callback()));
         EXPECT_TRUE (test::pumpMessagesUntil ([&] { return outcome.deliveries > 0; }, 10000));
-        test::pumpMessagesUntil ([&] { return ! client.isThreadRunning(); }, 2000);
+        test::pumpMessagesUntil ([&] { return ! client.isBusy(); }, 2000);
         test::pumpMessages (20);
         EXPECT_EQ (1, outcome.deliveries);
         EXPECT_TRUE (outcome.onMessageThread);
@@ -278,7 +278,7 @@ TEST_F (SupportRequestClientTest, ASecondSendWhileBusyIsRefusedAndLeavesTheFirst
     Outcome first, second;
 
     EXPECT_FALSE (client.send (makeRequest(), nullptr)) << "no callback";
-    EXPECT_FALSE (client.isThreadRunning());
+    EXPECT_FALSE (client.isBusy());
 
     ASSERT_TRUE (client.send (makeRequest(), first.callback()));
     auto other = makeRequest();
@@ -286,7 +286,7 @@ TEST_F (SupportRequestClientTest, ASecondSendWhileBusyIsRefusedAndLeavesTheFirst
     EXPECT_FALSE (client.send (other, second.callback()));
 
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return first.deliveries > 0; }, 10000));
-    test::pumpMessagesUntil ([&] { return ! client.isThreadRunning(); }, 2000);
+    test::pumpMessagesUntil ([&] { return ! client.isBusy(); }, 2000);
     test::pumpMessages (100);
 
     EXPECT_EQ (1, first.deliveries);
@@ -302,6 +302,24 @@ TEST_F (SupportRequestClientTest, ASecondSendWhileBusyIsRefusedAndLeavesTheFirst
     ASSERT_TRUE (client.send (other, second.callback()));
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return second.deliveries > 0; }, 10000));
     EXPECT_EQ (juce::String ("again"), second.response.requestId);
+
+    // ...and straight from the callback that delivered an outcome, while the worker may still be
+    // returning (as a Send pressed right after a failure is shown).
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE (round);
+        Outcome next;
+        bool delivered = false, acceptedFromCallback = false;
+
+        ASSERT_TRUE (client.send (makeRequest(), [&] (const SupportResponse&)
+                                  {
+                                      delivered = true;
+                                      acceptedFromCallback = client.send (makeRequest(), next.callback());
+                                  }));
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return delivered; }, 10000));
+        ASSERT_TRUE (acceptedFromCallback);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return next.deliveries > 0; }, 10000));
+    }
 }
 
 TEST_F (SupportRequestClientTest, CancellingAtEitherCheckDeliversNothing)
@@ -330,7 +348,7 @@ TEST_F (SupportRequestClientTest, CancellingAtEitherCheckDeliversNothing)
         juce::Thread::sleep (150); // the head of a slow body has arrived by now
 
         client.cancel();
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! client.isThreadRunning(); }, 5000));
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! client.isBusy(); }, 5000));
         test::pumpMessages (1000);
         EXPECT_EQ (0, outcome.deliveries);
 

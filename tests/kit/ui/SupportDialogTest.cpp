@@ -30,7 +30,7 @@ public:
     const juce::String& status() const { return dialog.statusText; }
     bool statusIsError() const { return dialog.statusIsError; }
     bool isSent() const { return dialog.sent; }
-    bool isBusy() { return dialog.requestClient.isThreadRunning(); }
+    bool isBusy() { return dialog.requestClient.isBusy(); }
     juce::Rectangle<int> card() const { return dialog.getAreas().card; }
 
     struct Geometry
