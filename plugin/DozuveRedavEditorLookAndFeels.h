@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/Palette.h"
+
 /** The editor's palette and the shapes its controls share, for the editor's layout and for
     its look-and-feels (DozuveRedavEditor::EnabledButtonLookAndFeel, HelpButtonLookAndFeel),
     which are defined in DozuveRedavEditorLookAndFeels.cpp. */
@@ -9,16 +11,16 @@ namespace DozuveRedavEditorLooks
 {
 namespace Colours
 {
-inline const juce::Colour background { 0xff181926 };
-inline const juce::Colour panel { 0xff1e2030 };
-inline const juce::Colour buttonFill { 0xff24273a };
-inline const juce::Colour buttonHover { 0xff30364a };
-inline const juce::Colour accent { 0xff8bd5ca };
+inline const juce::Colour background = kelvor::Palette::base;
+inline const juce::Colour panel = kelvor::Palette::raised;
+inline const juce::Colour buttonFill = kelvor::Palette::surface;
+inline const juce::Colour buttonHover = kelvor::Palette::fieldHover;
+inline const juce::Colour accent = kelvor::Palette::accent;
 inline const juce::Colour separator { 0xb8494d64 };
-inline const juce::Colour text { 0xffcad3f5 };
-inline const juce::Colour secondaryText { 0xffa5adcb };
-inline const juce::Colour updateLink { 0xfff5bde6 };
-inline const juce::Colour helpButtonFill { 0xa324273a };
+inline const juce::Colour text = kelvor::Palette::text;
+inline const juce::Colour secondaryText = kelvor::Palette::secondaryText;
+inline const juce::Colour updateLink = kelvor::Palette::highlight;
+inline const juce::Colour helpButtonFill = kelvor::Palette::surface.withAlpha ((juce::uint8) 0xa3);
 } // namespace Colours
 
 inline constexpr float cornerRadius = 6.0f;

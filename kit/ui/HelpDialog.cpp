@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Palette.h"
 #include "services/TelemetryClient.h"
 
 namespace kelvor
@@ -11,18 +12,18 @@ namespace
 namespace Colours
 {
 const juce::Colour backdrop { 0xb2000000 };
-const juce::Colour panel { 0xff11111b };
-const juce::Colour band { 0xff181926 };
-const juce::Colour control { 0xff24273a };
+const juce::Colour panel = Palette::deepest;
+const juce::Colour band = Palette::base;
+const juce::Colour control = Palette::surface;
 const juce::Colour controlHover { 0xff323546 };
 const juce::Colour controlDown { 0xff404353 };
-const juce::Colour border { 0xff5b6078 };
-const juce::Colour footerLine { 0x805b6078 };
-const juce::Colour buttonOutline { 0x995b6078 };
-const juce::Colour accent { 0xff8bd5ca };
-const juce::Colour text { 0xffcad3f5 };
-const juce::Colour secondaryText { 0xffa5adcb };
-const juce::Colour update { 0xfff5bde6 };
+const juce::Colour border = Palette::border;
+const juce::Colour footerLine = Palette::border.withAlpha ((juce::uint8) 0x80);
+const juce::Colour buttonOutline = Palette::border.withAlpha ((juce::uint8) 0x99);
+const juce::Colour accent = Palette::accent;
+const juce::Colour text = Palette::text;
+const juce::Colour secondaryText = Palette::secondaryText;
+const juce::Colour update = Palette::highlight;
 const juce::Colour iconHover { 0xffffffff };
 } // namespace Colours
 

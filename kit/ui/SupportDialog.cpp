@@ -1,5 +1,6 @@
 #include "SupportDialog.h"
 
+#include "Palette.h"
 #include "services/TelemetryClient.h"
 
 namespace kelvor
@@ -8,17 +9,17 @@ namespace
 {
 namespace Colours
 {
-const juce::Colour dimming { 0xd8070911 };
-const juce::Colour card { 0xff181926 };
-const juce::Colour band { 0xff1e2030 };
-const juce::Colour footer { 0xff24273a };
-const juce::Colour control { 0xff2b3042 };
-const juce::Colour hover { 0xff30364a };
-const juce::Colour border { 0xff5b6078 };
-const juce::Colour accent { 0xff8bd5ca };
-const juce::Colour error { 0xffed8796 };
-const juce::Colour text { 0xffcad3f5 };
-const juce::Colour secondaryText { 0xffa5adcb };
+const juce::Colour dimming = Palette::dimming;
+const juce::Colour card = Palette::base;
+const juce::Colour band = Palette::raised;
+const juce::Colour footer = Palette::surface;
+const juce::Colour control = Palette::field;
+const juce::Colour hover = Palette::fieldHover;
+const juce::Colour border = Palette::border;
+const juce::Colour accent = Palette::accent;
+const juce::Colour error = Palette::error;
+const juce::Colour text = Palette::text;
+const juce::Colour secondaryText = Palette::secondaryText;
 } // namespace Colours
 
 namespace Texts

@@ -1,25 +1,26 @@
 #include "WelcomeDialog.h"
 
+#include "Palette.h"
 namespace kelvor
 {
 namespace
 {
 namespace Colours
 {
-const juce::Colour dimming { 0xd8070911 };
-const juce::Colour card { 0xff181926 };
-const juce::Colour headerBand { 0xff1e2030 };
-const juce::Colour footerBand = juce::Colour (0xff24273a).withAlpha (0.72f);
-const juce::Colour border { 0xff5b6078 };
+const juce::Colour dimming = Palette::dimming;
+const juce::Colour card = Palette::base;
+const juce::Colour headerBand = Palette::raised;
+const juce::Colour footerBand = Palette::surface.withAlpha (0.72f);
+const juce::Colour border = Palette::border;
 const juce::Colour footerLine = border.withAlpha (0.38f);
-const juce::Colour text { 0xffcad3f5 };
+const juce::Colour text = Palette::text;
 const juce::Colour consentText = text.withAlpha (0.9f);
 const juce::Colour buttonFocus = text.withAlpha (0.82f);
-const juce::Colour accent { 0xff8bd5ca };
+const juce::Colour accent = Palette::accent;
 const juce::Colour toggleFocus = accent.withAlpha (0.72f);
-const juce::Colour tickDisabled { 0xffa5adcb };
-const juce::Colour box { 0xff2b3042 };
-const juce::Colour boxHover { 0xff30364a };
+const juce::Colour tickDisabled = Palette::secondaryText;
+const juce::Colour box = Palette::field;
+const juce::Colour boxHover = Palette::fieldHover;
 const juce::Colour linkHover { 0xff39c5cf };
 } // namespace Colours
 
