@@ -46,19 +46,19 @@ DozuveRedavProcessor::DozuveRedavProcessor (const juce::String& baseUrl)
 
 DozuveRedavProcessor::~DozuveRedavProcessor() = default;
 
-kelvor::UpdateChecker::Config DozuveRedavProcessor::makeUpdateConfig (const juce::String& serviceBaseUrl)
+kelvor::UpdateChecker::Config DozuveRedavProcessor::makeUpdateConfig (const juce::String& baseUrl)
 {
     return { ProductInfo::productId, ProductInfo::productName, ProductInfo::version,
-             serviceBaseUrl + ProductInfo::updateFeedPath, ProductInfo::settingsFolder };
+             baseUrl + ProductInfo::updateFeedPath, ProductInfo::settingsFolder };
 }
 
-kelvor::TelemetryClient::Config DozuveRedavProcessor::makeTelemetryConfig (const juce::String& serviceBaseUrl)
+kelvor::TelemetryClient::Config DozuveRedavProcessor::makeTelemetryConfig (const juce::String& baseUrl)
 {
     kelvor::TelemetryClient::Config config;
     config.productId = ProductInfo::productId;
     config.productName = ProductInfo::productName;
     config.version = ProductInfo::version;
-    config.heartbeatUrl = serviceBaseUrl + ProductInfo::heartbeatPath;
+    config.heartbeatUrl = baseUrl + ProductInfo::heartbeatPath;
     config.settingsFolder = ProductInfo::settingsFolder;
     config.consentVersion = ProductInfo::consentVersion;
     config.welcomeVersion = ProductInfo::welcomeVersion;
