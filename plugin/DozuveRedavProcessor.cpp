@@ -20,6 +20,48 @@ int countOf (const juce::String& text, juce::juce_wchar character)
     return count;
 }
 
+// UTF-8 by its standard: no overlong forms, surrogates or values past U+10FFFF. The framework
+// decodes an overlong form but copies a name holding one by the length of its shortest form,
+// cutting off the name's end, so the state would not save back as it came. Stops at the first
+// zero byte, where the framework's text ends.
+bool isStrictUtf8 (const char* text, int length)
+{
+    const auto* p = reinterpret_cast<const juce::uint8*> (text);
+    const auto* const end = p + length;
+
+    while (p < end && *p != 0)
+    {
+        const auto lead = *p++;
+
+        if (lead < 0x80)
+            continue;
+
+        int extra = 0;
+        juce::uint32 smallest = 0, value = 0;
+
+        if ((lead & 0xe0) == 0xc0)      { extra = 1; smallest = 0x80;    value = lead & 0x1fu; }
+        else if ((lead & 0xf0) == 0xe0) { extra = 2; smallest = 0x800;   value = lead & 0x0fu; }
+        else if ((lead & 0xf8) == 0xf0) { extra = 3; smallest = 0x10000; value = lead & 0x07u; }
+        else return false;
+
+        if (end - p < extra)
+            return false;
+
+        for (int i = 0; i < extra; ++i, ++p)
+        {
+            if ((*p & 0xc0) != 0x80)
+                return false;
+
+            value = (value << 6) | (*p & 0x3fu);
+        }
+
+        if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return false;
+    }
+
+    return true;
+}
+
 bool runsAsInstrument (juce::AudioProcessor::WrapperType type)
 {
     return type == juce::AudioProcessor::wrapperType_VST3 || type == juce::AudioProcessor::wrapperType_Standalone;
@@ -269,8 +311,8 @@ std::unique_ptr<juce::XmlElement> DozuveRedavProcessor::parseStateBlock (const v
     const auto length = juce::jmin (sizeInBytes - 8, storedLength);
 
     // The framework's XML parser steps over a multi-byte character without looking at what it
-    // skips, so a malformed one can carry it past the end of the text.
-    if (! juce::CharPointer_UTF8::isValidString (utf8, length))
+    // skips, so a malformed one can carry it past the end of the text; and see isStrictUtf8.
+    if (! isStrictUtf8 (utf8, length))
         return {};
 
     const auto text = juce::String::fromUTF8 (utf8, length);

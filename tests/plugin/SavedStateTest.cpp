@@ -111,6 +111,10 @@ TEST (SavedState, RejectedBlocksChangeNothing)
         { "a second instruction", blockFor ("<?xml version=\"1.0\"?><?x?><DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>") },
         { "over 64 KiB", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/>" + std::string (70000, ' ') + "</DozuveRedavState>") },
         { "malformed UTF-8", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/>\xf8\xf8\xf8</DozuveRedavState>") },
+        // The parser decodes these, and a tree holding them saves a different text.
+        { "an overlong form in a name", blockFor ("<DozuveR\xc1\xb6" "e><PARAM id=\"enabled\" value=\"0.0\"/></DozuveR\xc1\xb6" "e>") },
+        { "an encoded surrogate", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\" n=\"\xed\xa0\x80\"/></DozuveRedavState>") },
+        { "past U+10FFFF", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\" n=\"\xf4\x90\x80\x80\"/></DozuveRedavState>") },
     };
 
     for (const auto& c : cases)
@@ -157,6 +161,24 @@ TEST (SavedState, DeepOrSelfExpandingXmlIsIgnoredOnASmallStack)
                                  + juce::String::repeatedString ("<b x=\"1\"/>", 200) + "</DozuveRedavState>").toStdString());
     processor.setStateInformation (wide.getData(), (int) wide.getSize());
     EXPECT_FALSE (test::isEnabled (processor));
+}
+
+TEST (SavedState, TextOutsideAsciiUpToTheLastCharacterIsKept)
+{
+    // Two-, three- and four-byte characters, U+10FFFF the last.
+    const std::string xml = "<DozuveRedavState note=\"\xc3\xa9\xe2\x82\xac\xef\xbf\xbf\xf0\x9f\x8e\xb9\xf4\x8f\xbf\xbf\">"
+                            "<PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>";
+
+    DozuveRedavProcessor processor;
+    const auto block = blockFor (xml);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (test::isEnabled (processor));
+
+    const auto first = saved (processor);
+    EXPECT_NE (std::string::npos, text (first).find ("note=\"&#233;&#8364;&#65535;&#127929;&#1114111;\"")) << text (first);
+
+    processor.setStateInformation (first.getData(), (int) first.getSize());
+    EXPECT_EQ (text (saved (processor)), text (first));
 }
 
 TEST (SavedState, StoredLengthBeyondTheDataParsesWhatIsThere)
