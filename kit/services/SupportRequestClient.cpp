@@ -127,6 +127,24 @@ void SupportRequestClient::run()
         request = pending;
     }
 
+    // The connection is closed by the time the outcome is handed over, so a send taken from the
+    // callback never waits for the network.
+    if (const auto response = exchange (request))
+    {
+        complete (*response);
+        return;
+    }
+
+    {
+        const juce::ScopedLock scope (lock);
+        callback = nullptr;
+    }
+
+    handedOver = true;
+}
+
+std::optional<SupportResponse> SupportRequestClient::exchange (const SupportRequest& request)
+{
     // Redirects are not followed: the user's address, text and project go to the configured
     // endpoint and nowhere else, and never over a weaker scheme.
     juce::WebInputStream stream (juce::URL (endpointUrl).withPOSTData (createRequestBody (request)), true);
@@ -137,11 +155,7 @@ void SupportRequestClient::run()
         const juce::ScopedLock scope (lock);
 
         if (threadShouldExit())
-        {
-            callback = nullptr;
-            handedOver = true;
-            return;
-        }
+            return {};
 
         activeStream = &stream;
     }
@@ -157,19 +171,15 @@ void SupportRequestClient::run()
 
         // Either stop check (after opening, after reading) drops the outcome.
         if (threadShouldExit())
-        {
-            callback = nullptr;
-            handedOver = true;
-            return;
-        }
+            return {};
     }
 
     // No status line at all (a connection dropped before any reply; WinINet reports that as
     // opened) means the service was not reached either.
     if (! opened || statusCode <= 0)
-        complete ({ false, 0, unreachableText, {} });
-    else
-        complete (interpretReply (statusCode, replyText));
+        return SupportResponse { false, 0, unreachableText, {} };
+
+    return interpretReply (statusCode, replyText);
 }
 
 void SupportRequestClient::complete (SupportResponse response)

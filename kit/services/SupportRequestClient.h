@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace kelvor
 {
@@ -78,6 +79,7 @@ public:
 
 private:
     void run() override;
+    std::optional<SupportResponse> exchange (const SupportRequest& request);
     void complete (SupportResponse response);
 
     const juce::String endpointUrl;
