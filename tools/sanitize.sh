@@ -62,9 +62,9 @@ else
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp${symbolizer:+:external_symbolizer_path=$symbolizer}"
 
     # The threaded parts: the settings store with several threads and processes, its writer,
-    # telemetry, the update checker, the processor's and editor's teardown with services under
-    # way, and the fault soak with several instances at once.
-    run "$build/tarnel_kit_tests" --gtest_filter='AbortableRequest*:SettingsStore*:SettingsWriter*:TelemetryClient*:UpdateChecker*:EditorScaling*'
+    # telemetry, the update checker, the support client and its dialog, the processor's and
+    # editor's teardown with services under way, and the fault soak with several instances at once.
+    run "$build/tarnel_kit_tests" --gtest_filter='AbortableRequest*:SettingsStore*:SettingsWriter*:TelemetryClient*:UpdateChecker*:SupportRequestClient*:SupportDialog*:EditorScaling*'
     run "$build/tarnel_plugin_tests" --gtest_filter='ProcessorServices*:ProcessorLifecycle*:ProcessorEditor*:EditorTest*'
     run "$build/tarnel_soak" --tarnel-max-stall-ms=5000
 fi
