@@ -53,12 +53,18 @@ target_sources(Tarnel PRIVATE
     plugin/TarnelHelpDialog.cpp
     kit/services/AbortableRequest.cpp
     kit/services/BoundedJson.cpp
+    kit/services/DetachedThread.cpp
     kit/services/SettingsStore.cpp
     kit/services/SettingsWriter.cpp
     kit/services/TelemetryClient.cpp
     kit/services/SupportRequestClient.cpp
     kit/services/TelemetryHostContext.cpp
     kit/services/UpdateChecker.cpp)
+
+# On Linux the kit's exchanges drive libcurl themselves (see CurlTransfer.h).
+if(NOT WIN32)
+    target_sources(Tarnel PRIVATE kit/services/CurlTransfer.cpp)
+endif()
 
 target_include_directories(Tarnel PUBLIC
     "${PROJECT_SOURCE_DIR}/plugin"

@@ -1,91 +1,101 @@
 #include "AbortableRequest.h"
 
 #include "BoundedJson.h"
+#include "DetachedThread.h"
 
-#include <juce_events/juce_events.h>
+#if JUCE_LINUX
+ #include "CurlTransfer.h"
+#endif
 
 #include <atomic>
-#include <system_error>
-#include <thread>
+#include <mutex>
 
 namespace kelvor
 {
-namespace
-{
-// How long the framework's shutdown waits for cancelled exchanges still ending; the network
-// backends notice a cancellation within about a second.
-constexpr int shutdownWaitMs = 5000;
-
-/** Counts the helper threads under way. Deleted when the framework shuts down (a host
-    unloading the module), which waits for them first: none may run once the code is gone. */
-class ExchangeThreads : public juce::DeletedAtShutdown
-{
-public:
-    ExchangeThreads() = default;
-
-    ~ExchangeThreads() override
-    {
-        for (auto waited = 0; running.load() > 0 && waited < shutdownWaitMs; waited += 5)
-            juce::Thread::sleep (5);
-
-        clearSingletonInstance();
-    }
-
-    std::atomic<int> running { 0 };
-
-    JUCE_DECLARE_SINGLETON (ExchangeThreads, false)
-};
-
-JUCE_IMPLEMENT_SINGLETON (ExchangeThreads)
-} // namespace
-
-/** What the worker and the helper share; the helper keeps it alive for as long as it runs. */
+/** What the worker and the exchange thread share; the exchange thread keeps it alive for as
+    long as it runs. */
 struct AbortableRequest::Exchange
 {
-    juce::URL url;
+    juce::String url;
     bool usePost = false;
+    juce::MemoryBlock postData;
     juce::String extraHeaders;
     int timeoutMs = 0;
+    int maxRedirects = 0;
 
     juce::WaitableEvent finished { true };
-    juce::CriticalSection lock;
-    juce::WebInputStream* stream = nullptr;
-    bool cancelled = false;
-    Result result;
+    std::atomic<bool> cancelled { false };
+    Result result; // written by the exchange thread before `finished` is signalled
 
-    bool isCancelled()
-    {
-        const juce::ScopedLock scope (lock);
-        return cancelled;
-    }
+   #if JUCE_LINUX
+    CurlTransfer transfer;
 
-    void cancel()
-    {
-        {
-            const juce::ScopedLock scope (lock);
-            cancelled = true;
-
-            if (stream != nullptr)
-                stream->cancel();
-        }
-
-        finished.signal();
-    }
+    void cancelConnection() { transfer.cancel(); }
 
     void run()
     {
-        struct AbortListener : juce::WebInputStream::Listener
+        CurlTransfer::Request request;
+        request.url = url.toStdString();
+        request.post = usePost;
+        request.body.assign (static_cast<const char*> (postData.getData()), postData.getSize());
+        request.headers = extraHeaders.toStdString();
+        request.connectTimeoutMs = timeoutMs;
+        request.maxRedirects = maxRedirects;
+        request.maxBodyBytes = (size_t) BoundedJson::maxBytes + 1;
+
+        const auto outcome = transfer.perform (request);
+
+        result.statusCode = (int) outcome.statusCode;
+        result.connected = outcome.statusCode > 0;
+
+        if (outcome.complete && outcome.body.size() <= (size_t) BoundedJson::maxBytes)
+            result.body = juce::String::fromUTF8 (outcome.body.data(), (int) outcome.body.size());
+    }
+   #else
+    // The framework's stream: its cancel closes the connection on the calling thread, which may
+    // wait on the network library, so it is called from a throw-away thread of its own.
+    std::mutex streamLock;
+    juce::WebInputStream* stream = nullptr;
+
+    void cancelConnection()
+    {
+        auto self = selfForCanceller.lock();
+
+        if (self == nullptr)
+            return;
+
+        DetachedThread::launch ("KelvorCancel", [self]
         {
-            explicit AbortListener (Exchange& e) : exchange (e) {}
-            bool postDataSendProgress (juce::WebInputStream&, int, int) override { return ! exchange.isCancelled(); }
-            Exchange& exchange;
+            const std::lock_guard<std::mutex> scope (self->streamLock);
+
+            if (self->stream != nullptr)
+                self->stream->cancel();
+        });
+    }
+
+    std::weak_ptr<Exchange> selfForCanceller;
+
+    void run()
+    {
+        struct StopListener : juce::WebInputStream::Listener
+        {
+            explicit StopListener (const std::atomic<bool>& c) : cancelledFlag (c) {}
+            bool postDataSendProgress (juce::WebInputStream&, int, int) override { return ! cancelledFlag.load(); }
+            const std::atomic<bool>& cancelledFlag;
         };
 
-        juce::WebInputStream webStream (url, usePost);
-        webStream.withExtraHeaders (extraHeaders).withConnectionTimeout (timeoutMs);
+        auto target = juce::URL (url);
+
+        if (usePost)
+            target = target.withPOSTData (postData);
+
+        juce::WebInputStream webStream (target, usePost);
+        webStream.withExtraHeaders (extraHeaders)
+            .withConnectionTimeout (timeoutMs)
+            .withNumRedirectsToFollow (maxRedirects);
 
         {
-            const juce::ScopedLock scope (lock);
+            const std::lock_guard<std::mutex> scope (streamLock);
 
             if (cancelled)
                 return;
@@ -93,19 +103,24 @@ struct AbortableRequest::Exchange
             stream = &webStream;
         }
 
-        Result fetched;
-        AbortListener listener (*this);
+        StopListener listener (cancelled);
 
-        if (webStream.connect (&listener) && ! isCancelled())
+        if (webStream.connect (&listener) && ! cancelled)
         {
-            fetched.statusCode = webStream.getStatusCode();
-            fetched.body = BoundedJson::readText (webStream);
-            fetched.connected = fetched.statusCode > 0;
+            result.statusCode = webStream.getStatusCode();
+            result.body = BoundedJson::readText (webStream);
+            result.connected = result.statusCode > 0;
         }
 
-        const juce::ScopedLock scope (lock);
+        const std::lock_guard<std::mutex> scope (streamLock);
         stream = nullptr;
-        result = fetched;
+    }
+   #endif
+
+    void cancel()
+    {
+        if (! cancelled.exchange (true))
+            cancelConnection();
     }
 };
 
@@ -115,13 +130,19 @@ AbortableRequest::~AbortableRequest()
 }
 
 AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool usePost,
-                                                    const juce::String& extraHeaders, int timeoutMs)
+                                                    const juce::String& extraHeaders, int timeoutMs,
+                                                    int maxRedirects)
 {
     auto exchange = std::make_shared<Exchange>();
-    exchange->url = url;
+    exchange->url = url.toString (true);
     exchange->usePost = usePost;
+    exchange->postData = url.getPostDataAsMemoryBlock();
     exchange->extraHeaders = extraHeaders;
     exchange->timeoutMs = timeoutMs;
+    exchange->maxRedirects = maxRedirects;
+   #if ! JUCE_LINUX
+    exchange->selfForCanceller = exchange;
+   #endif
 
     {
         const juce::ScopedLock scope (lock);
@@ -132,54 +153,45 @@ AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool u
         active = exchange;
     }
 
-    auto* threads = ExchangeThreads::getInstance();
-    ++threads->running;
-
-    // A plain detached thread: the framework's self-deleting threads can end and delete
-    // themselves while the starting thread still holds their start lock.
-    auto launched = true;
-
-    try
+    const auto launched = DetachedThread::launch ("KelvorExchange", [exchange]
     {
-        std::thread ([exchange, threads]() mutable
-        {
-            exchange->run();
-            exchange->finished.signal();
-            exchange.reset();
-            --threads->running;
-        }).detach();
-    }
-    catch (const std::system_error&)
-    {
-        launched = false;
-    }
-
-    if (! launched)
-    {
-        --threads->running;
         exchange->run();
         exchange->finished.signal();
-    }
+    });
 
-    exchange->finished.wait (-1);
+    if (launched)
+        exchange->finished.wait (-1);
 
     const juce::ScopedLock scope (lock);
     active.reset();
 
-    if (aborted)
+    if (! launched || exchange->cancelled)
         return {};
 
-    const juce::ScopedLock exchangeScope (exchange->lock);
     return exchange->result;
 }
 
 void AbortableRequest::abort()
 {
-    const juce::ScopedLock scope (lock);
-    aborted = true;
+    std::shared_ptr<Exchange> exchange;
 
-    if (active != nullptr)
-        active->cancel();
+    {
+        const juce::ScopedLock scope (lock);
+        aborted = true;
+        exchange = active;
+    }
+
+    if (exchange != nullptr)
+    {
+        exchange->cancel();
+        exchange->finished.signal();
+    }
+}
+
+void AbortableRequest::resume()
+{
+    const juce::ScopedLock scope (lock);
+    aborted = false;
 }
 
 void AbortableRequest::abortAndWaitFor (juce::Thread& worker)

@@ -7,46 +7,51 @@
 namespace kelvor
 {
 /**
-    One HTTP exchange made on a worker thread that another thread can cut short.
+    One HTTP exchange that its owner can walk away from at any moment.
 
-    The framework's connection timeout alone can keep a worker busy for many seconds while a
-    server hangs, and even a cancelled exchange can take up to a second to notice (the Linux
-    backend looks at cancellation only between waits on its socket). So the exchange itself
-    runs on a short-lived helper thread that owns everything it touches; the worker waits for
-    it or for an abort, whichever comes first. An owner being destroyed therefore never waits
-    for the network, and its own thread never outlives what it uses. A cancelled helper ends
-    on its own moments later; the framework's shutdown waits for any still ending.
+    The exchange runs on a detached thread of its own that owns everything it touches
+    (`DetachedThread`); `perform` waits for it on the owner's worker thread. Cancelling only
+    signals: the worker is back at once with nothing, and the exchange thread ends the
+    connection itself, however long the resolver or the socket keeps it. No thread of the
+    host's, and no owner being destroyed, ever waits for DNS, a connection, TLS or the network
+    library's cleanup, and a module unloaded meanwhile stays mapped until that thread is gone.
 */
 class AbortableRequest
 {
 public:
     struct Result
     {
-        bool connected = false;
+        bool connected = false; // a status line arrived
         int statusCode = 0;
-        juce::String body;
+        juce::String body;      // the whole reply, or nothing when it was longer than BoundedJson allows
     };
 
     AbortableRequest() = default;
     ~AbortableRequest();
 
-    /** Blocks the calling thread; gives an unconnected result once aborted. */
-    Result perform (const juce::URL& url, bool usePost, const juce::String& extraHeaders, int timeoutMs);
+    /** Blocks the calling thread; gives an unconnected result once cancelled. POSTs the URL's
+        POST data when `usePost` is set. */
+    Result perform (const juce::URL& url, bool usePost, const juce::String& extraHeaders, int timeoutMs,
+                    int maxRedirects = 5);
 
-    /** Ends a request under way and refuses later ones. Safe from any thread. */
+    /** Ends a request under way and refuses later ones until `resume`. Never blocks; safe from
+        any thread. */
     void abort();
+
+    /** Takes requests again after an abort. */
+    void resume();
 
     bool isAborted() const;
 
     /** Stops the worker thread that makes this request: asks it to exit, cuts a request in
-        flight short and waits until the thread has ended, so an owner being destroyed never
-        waits for the network and its thread never outlives what it uses. */
+        flight short and waits until the thread has ended, which is at once: the worker only
+        ever waits for the exchange, never inside it. */
     void abortAndWaitFor (juce::Thread& worker);
 
 private:
     struct Exchange;
 
-    juce::CriticalSection lock;
+    juce::CriticalSection lock; // held only briefly, never across a wait
     std::shared_ptr<Exchange> active;
     bool aborted = false;
 

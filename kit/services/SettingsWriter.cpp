@@ -2,20 +2,44 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <cstdlib>
+
 namespace kelvor
 {
+namespace
+{
+// The writer whose thread runs, for the exit handler.
+std::atomic<SettingsWriter*> runningWriter { nullptr };
+} // namespace
+
 SettingsWriter::~SettingsWriter()
+{
+    auto* self = this;
+    runningWriter.compare_exchange_strong (self, nullptr);
+    stop (false);
+}
+
+void SettingsWriter::stop (bool processExiting)
 {
     {
         const std::lock_guard<std::mutex> lock (mutex);
         stopping = true;
+        if (processExiting)
+            exiting = true;
     }
 
     wakeUp.notify_one();
 
     // The queue is written out first: these are the user's settings.
-    if (thread.joinable())
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
         thread.join();
+}
+
+void SettingsWriter::stopAtExit()
+{
+    if (auto* writer = runningWriter.exchange (nullptr))
+        writer->stop (true);
 }
 
 void SettingsWriter::setValues (const SettingsStore& store, const juce::Identifier& section, Values values,
@@ -45,7 +69,17 @@ void SettingsWriter::enqueue (Write write)
         queue.push_back (std::move (write));
 
         if (! thread.joinable())
+        {
             thread = std::thread ([this] { run(); });
+            runningWriter = this;
+
+           #if ! JUCE_WINDOWS
+            // Registered after the framework's statics in use by now, so it runs before their
+            // destructors. (Windows ends every other thread before a module's exit handlers run.)
+            static std::once_flag registered;
+            std::call_once (registered, [] { std::atexit (stopAtExit); });
+           #endif
+        }
     }
 
     wakeUp.notify_one();
@@ -127,7 +161,7 @@ void SettingsWriter::run()
         if (write.finished != nullptr)
             write.finished->set_value (written);
 
-        if (done != nullptr)
+        if (done != nullptr && ! exiting)
             juce::MessageManager::callAsync ([done = std::move (done), written] { done (written); });
 
         lock.lock();

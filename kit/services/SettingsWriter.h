@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,6 +29,10 @@ namespace kelvor
     One writer serves the whole process, shared through a `juce::SharedResourcePointer`:
     whoever holds one keeps it alive, and the last to let go waits for the writes still
     queued, so none is lost. The thread starts with the first write.
+
+    A process that exits with instances still alive (a scanner, a host quitting in a hurry)
+    never destroys the writer: its exit handler writes out the queue and stops the thread
+    before the framework's statics are torn down under it.
 */
 class SettingsWriter
 {
@@ -74,12 +79,16 @@ private:
 
     void enqueue (Write write);
     void run();
+    void stop (bool processExiting);
+
+    static void stopAtExit();
 
     std::mutex mutex;
     std::condition_variable wakeUp, idle;
     std::deque<Write> queue; // the front one is being written while `writing`
     bool writing = false;
     bool stopping = false;
+    std::atomic<bool> exiting { false }; // the process is ending: nobody is left to tell
     std::thread thread;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsWriter)

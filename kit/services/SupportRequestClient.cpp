@@ -4,18 +4,6 @@
 
 namespace kelvor
 {
-namespace
-{
-// Uploading the body goes on only while nobody has asked the worker to stop.
-struct StopListener : juce::WebInputStream::Listener
-{
-    explicit StopListener (const juce::Thread& t) : thread (t) {}
-
-    bool postDataSendProgress (juce::WebInputStream&, int, int) override { return ! thread.threadShouldExit(); }
-
-    const juce::Thread& thread;
-};
-} // namespace
 
 SupportRequestClient::SupportRequestClient (Config config)
     : juce::Thread ("KelvorSupportRequest"),
@@ -26,10 +14,9 @@ SupportRequestClient::SupportRequestClient (Config config)
 
 SupportRequestClient::~SupportRequestClient()
 {
-    // The connection is cut rather than waited out, and the thread is never killed: it may be
-    // inside the network library, and it uses this object until it returns.
-    cancel();
-    waitForThreadToExit (-1);
+    // The worker only waits for the exchange, which a cancel hands back at once: the editor
+    // closing never waits for the network.
+    request.abortAndWaitFor (*this);
 }
 
 bool SupportRequestClient::isBusy() const
@@ -37,7 +24,7 @@ bool SupportRequestClient::isBusy() const
     return isThreadRunning() && ! handedOver.load();
 }
 
-bool SupportRequestClient::send (SupportRequest request, Callback onComplete)
+bool SupportRequestClient::send (SupportRequest message, Callback onComplete)
 {
     if (isBusy() || onComplete == nullptr)
         return false;
@@ -45,10 +32,11 @@ bool SupportRequestClient::send (SupportRequest request, Callback onComplete)
     // A worker that has handed over its outcome has nothing left to do but return.
     waitForThreadToExit (-1);
     handedOver = false;
+    request.resume();
 
     {
         const juce::ScopedLock scope (lock);
-        pending = std::move (request);
+        pending = std::move (message);
         callback = std::move (onComplete);
     }
 
@@ -64,11 +52,10 @@ bool SupportRequestClient::send (SupportRequest request, Callback onComplete)
 
 void SupportRequestClient::cancel()
 {
-    const juce::ScopedLock scope (lock);
+    // Also refuses an exchange the worker has not started yet: a stop that comes before the
+    // connection is made sends nothing at all.
     signalThreadShouldExit();
-
-    if (activeStream != nullptr)
-        activeStream->cancel();
+    request.abort();
 }
 
 juce::String SupportRequestClient::createRequestBody (const SupportRequest& request)
@@ -120,16 +107,16 @@ SupportResponse SupportRequestClient::interpretReply (int statusCode, const juce
 
 void SupportRequestClient::run()
 {
-    SupportRequest request;
+    SupportRequest message;
 
     {
         const juce::ScopedLock scope (lock);
-        request = pending;
+        message = pending;
     }
 
-    // The connection is closed by the time the outcome is handed over, so a send taken from the
-    // callback never waits for the network.
-    if (const auto response = exchange (request))
+    // The worker never waits inside the exchange itself, so a send taken from the callback
+    // never waits for the network.
+    if (const auto response = exchange (message))
     {
         complete (*response);
         return;
@@ -143,43 +130,22 @@ void SupportRequestClient::run()
     handedOver = true;
 }
 
-std::optional<SupportResponse> SupportRequestClient::exchange (const SupportRequest& request)
+std::optional<SupportResponse> SupportRequestClient::exchange (const SupportRequest& message)
 {
     // Redirects are not followed: the user's address, text and project go to the configured
     // endpoint and nowhere else, and never over a weaker scheme.
-    juce::WebInputStream stream (juce::URL (endpointUrl).withPOSTData (createRequestBody (request)), true);
-    stream.withExtraHeaders (requestHeaders).withConnectionTimeout (timeoutMs).withNumRedirectsToFollow (0);
+    const auto reply = request.perform (juce::URL (endpointUrl).withPOSTData (createRequestBody (message)), true,
+                                        requestHeaders, timeoutMs, 0);
 
-    {
-        // A stop that came before the connection was made sends nothing at all.
-        const juce::ScopedLock scope (lock);
-
-        if (threadShouldExit())
-            return {};
-
-        activeStream = &stream;
-    }
-
-    StopListener listener (*this);
-    const bool opened = stream.connect (&listener) && ! stream.isError();
-    const int statusCode = juce::jmax (0, stream.getStatusCode());
-    const auto replyText = opened && ! threadShouldExit() ? BoundedJson::readText (stream) : juce::String();
-
-    {
-        const juce::ScopedLock scope (lock);
-        activeStream = nullptr;
-
-        // Either stop check (after opening, after reading) drops the outcome.
-        if (threadShouldExit())
-            return {};
-    }
+    if (threadShouldExit())
+        return {};
 
     // No status line at all (a connection dropped before any reply; WinINet reports that as
     // opened) means the service was not reached either.
-    if (! opened || statusCode <= 0)
+    if (! reply.connected || reply.statusCode <= 0)
         return SupportResponse { false, 0, unreachableText, {} };
 
-    return interpretReply (statusCode, replyText);
+    return interpretReply (reply.statusCode, reply.body);
 }
 
 void SupportRequestClient::complete (SupportResponse response)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AbortableRequest.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -63,7 +65,7 @@ public:
     ~SupportRequestClient() override;
 
     /** Message thread. False, with nothing done, while a request is under way or without a callback. */
-    bool send (SupportRequest request, Callback onComplete);
+    bool send (SupportRequest message, Callback onComplete);
 
     /** Asks a request under way to stop; returns at once. */
     void cancel();
@@ -88,7 +90,7 @@ private:
     juce::CriticalSection lock;
     SupportRequest pending;
     Callback callback;
-    juce::WebInputStream* activeStream = nullptr;
+    AbortableRequest request;
 
     // Set by the worker before it posts its outcome, so a send made from the callback is taken
     // even while the worker is still returning.

@@ -189,8 +189,10 @@ bool UpdateChecker::loadCachedResult()
     if (checked.toMilliseconds() <= 0)
         return false;
 
+    // A check time still to come was written by a clock that was wrong (or on another machine):
+    // trusting it would keep the check off until that date.
     const auto hours = (double) (juce::Time::getCurrentTime() - checked).inMilliseconds() / 1000.0 / 3600.0;
-    return hours < cacheHours;
+    return hours >= 0.0 && hours < cacheHours;
 }
 
 void UpdateChecker::run()

@@ -199,6 +199,19 @@ TEST_F (UpdateCheckerTest, CacheIsUsedForADayExceptOnALocalHost)
         EXPECT_EQ (0, remote.getConnectionCount());
     }
 
+    // A check time still to come (a clock once set wrong) is stale, not fresh for years.
+    writeCache ("1.3.4", -24.0 * 365 * 5);
+    {
+        UpdateChecker checker (makeConfig (remote));
+        StatusRecorder recorder (checker);
+        check (checker, recorder);
+        EXPECT_EQ (Status::updateAvailable, checker.getStatus());
+        EXPECT_EQ (1u, remote.getRequests (MakerServiceStandIn::feedPath).size());
+        EXPECT_EQ (juce::String ("1.5"), cached()["latest_version"].toString());
+    }
+
+    writeCache ("1.3.4", 23.0);
+
     // The same fresh cache does not stop a check against localhost.
     {
         UpdateChecker checker (makeConfig (server));
@@ -216,7 +229,7 @@ TEST_F (UpdateCheckerTest, CacheIsUsedForADayExceptOnALocalHost)
         EXPECT_EQ (Status::updateAvailable, checker.getStatus());
         EXPECT_EQ (juce::String ("https://kelvor.example/cached"), checker.getDownloadUrl());
 
-        ASSERT_TRUE (remote.waitForRequests (MakerServiceStandIn::feedPath, 1, 5000));
+        ASSERT_TRUE (remote.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000));
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return checker.getLatestVersion() == "1.5"; }, 5000));
         test::pumpMessages (50);
 

@@ -1,0 +1,260 @@
+#include "CurlTransfer.h"
+
+#include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <thread>
+
+namespace kelvor
+{
+namespace
+{
+/** Exchanges hold it while they run libcurl code; the process's exit shuts it. */
+struct ExitGate
+{
+    std::atomic<int> inside { 0 };
+    std::atomic<bool> shut { false };
+    std::mutex transfersLock;
+    std::set<CurlTransfer*> transfers; // to wake the ones polling when the gate shuts
+
+    bool enter()
+    {
+        ++inside;
+
+        if (! shut.load())
+            return true;
+
+        --inside;
+        return false;
+    }
+
+    void leave() { --inside; }
+};
+
+ExitGate& gate()
+{
+    // Never destroyed: exchanges may still look at it while the process exits.
+    static auto* instance = new ExitGate();
+    return *instance;
+}
+
+/** Once the gate is shut the process is ending: this thread waits for that, touching nothing. */
+[[noreturn]] void parkUntilExit()
+{
+    for (;;)
+        std::this_thread::sleep_for (std::chrono::hours (1));
+}
+
+void shutGateAtExit();
+
+void prepareProcess()
+{
+    static std::once_flag once;
+
+    std::call_once (once, []
+    {
+        // The TLS library registers its own exit handler when it first starts; starting it here
+        // first puts ours after it, so ours runs before the teardown.
+        curl_global_init (CURL_GLOBAL_DEFAULT);
+        std::atexit (shutGateAtExit);
+
+        // A resolver thread that outlives its exchange runs libcurl's code: libcurl must stay
+        // loaded even once this module is gone.
+        Dl_info info {};
+
+        if (dladdr (reinterpret_cast<void*> (&curl_easy_init), &info) != 0 && info.dli_fname != nullptr)
+            dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    });
+}
+
+size_t appendBody (char* data, size_t size, size_t count, void* context)
+{
+    auto& outcome = *static_cast<std::pair<CurlTransfer::Outcome*, size_t>*> (context);
+    const auto bytes = size * count;
+
+    if (outcome.first->body.size() + bytes > outcome.second)
+        return 0; // ends the exchange: a reply this long is no reply of the maker's
+
+    outcome.first->body.append (data, bytes);
+    return bytes;
+}
+
+int keepSending (void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<std::atomic<bool>*> (context)->load() ? 1 : 0;
+}
+
+curl_slist* toHeaderList (const std::string& headers)
+{
+    curl_slist* list = curl_slist_append (nullptr, "Expect:"); // no 100-continue round trip
+
+    for (size_t start = 0; start < headers.size();)
+    {
+        auto end = headers.find ('\n', start);
+
+        if (end == std::string::npos)
+            end = headers.size();
+
+        auto line = headers.substr (start, end - start);
+
+        if (! line.empty() && line.back() == '\r')
+            line.pop_back();
+
+        if (! line.empty())
+            list = curl_slist_append (list, line.c_str());
+
+        start = end + 1;
+    }
+
+    return list;
+}
+
+void shutGateAtExit()
+{
+    auto& g = gate();
+    g.shut = true;
+
+    {
+        const std::lock_guard<std::mutex> lock (g.transfersLock);
+
+        for (auto* transfer : g.transfers)
+            transfer->cancel();
+    }
+
+    // Bounded by one step of libcurl's work: a step never waits for the network.
+    while (g.inside.load() > 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+} // namespace
+
+CurlTransfer::~CurlTransfer()
+{
+    cancel();
+}
+
+void CurlTransfer::cancel()
+{
+    cancelled = true;
+    const std::lock_guard<std::mutex> lock (wakeLock);
+
+    if (multi != nullptr)
+        curl_multi_wakeup (static_cast<CURLM*> (multi));
+}
+
+CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
+{
+    Outcome outcome;
+    prepareProcess();
+
+    auto& g = gate();
+
+    if (! g.enter())
+        parkUntilExit();
+
+    CURL* easy = curl_easy_init();
+    CURLM* multiHandle = curl_multi_init();
+
+    if (easy == nullptr || multiHandle == nullptr)
+    {
+        if (easy != nullptr)
+            curl_easy_cleanup (easy);
+
+        if (multiHandle != nullptr)
+            curl_multi_cleanup (multiHandle);
+
+        g.leave();
+        return outcome;
+    }
+
+    std::pair<Outcome*, size_t> sink { &outcome, request.maxBodyBytes };
+    auto* headerList = toHeaderList (request.headers);
+    const auto timeoutSeconds = std::max (1L, request.connectTimeoutMs / 1000);
+
+    curl_easy_setopt (easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
+    // Removing the handle leaves a resolver still waiting to end on its own instead of joining it.
+    curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L);
+    curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
+    curl_easy_setopt (easy, CURLOPT_MAXREDIRS, request.maxRedirects);
+    curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    // A reply slower than 100 bytes a second for that long is given up, as a stalled one is.
+    curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, 100L);
+    curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
+    curl_easy_setopt (easy, CURLOPT_HTTPHEADER, headerList);
+    curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt (easy, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt (easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt (easy, CURLOPT_XFERINFOFUNCTION, keepSending);
+    curl_easy_setopt (easy, CURLOPT_XFERINFODATA, &cancelled);
+
+    if (request.post)
+    {
+        curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) request.body.size());
+        curl_easy_setopt (easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+    }
+
+    curl_multi_add_handle (multiHandle, easy);
+
+    {
+        const std::lock_guard<std::mutex> lock (wakeLock);
+        multi = multiHandle;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (g.transfersLock);
+        g.transfers.insert (this);
+    }
+
+    CURLcode result = CURLE_AGAIN;
+
+    while (! cancelled.load())
+    {
+        int stillRunning = 0;
+
+        if (curl_multi_perform (multiHandle, &stillRunning) != CURLM_OK)
+            break;
+
+        int queued = 0;
+
+        while (auto* message = curl_multi_info_read (multiHandle, &queued))
+            if (message->msg == CURLMSG_DONE)
+                result = message->data.result;
+
+        if (stillRunning == 0)
+            break;
+
+        // Waiting on the sockets holds no gate: the exit handler need not wait for the network.
+        g.leave();
+        curl_multi_poll (multiHandle, nullptr, 0, 1000, nullptr);
+
+        if (! g.enter())
+            parkUntilExit();
+    }
+
+    curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &outcome.statusCode);
+    outcome.complete = result == CURLE_OK && ! cancelled.load();
+
+    {
+        const std::lock_guard<std::mutex> lock (g.transfersLock);
+        g.transfers.erase (this);
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (wakeLock);
+        multi = nullptr;
+    }
+
+    curl_multi_remove_handle (multiHandle, easy);
+    curl_easy_cleanup (easy);
+    curl_multi_cleanup (multiHandle);
+    curl_slist_free_all (headerList);
+    g.leave();
+    return outcome;
+}
+} // namespace kelvor
