@@ -56,6 +56,7 @@ target_sources(Tarnel PRIVATE
     kit/services/DetachedThread.cpp
     kit/services/SettingsStore.cpp
     kit/services/SettingsWriter.cpp
+    kit/services/SharedFeedFetch.cpp
     kit/services/TelemetryClient.cpp
     kit/services/SupportRequestClient.cpp
     kit/services/TelemetryHostContext.cpp

@@ -74,6 +74,18 @@ if(WIN32)
     return()
 endif()
 
+# The host's calls timed on an offline or hostile network (silent DNS, a name that does not
+# exist, refused, dropped, silent TLS, a captive portal, a trickle), each played inside network
+# and mount namespaces of the test's own; skipped when not root.
+string(REGEX REPLACE "^https://" "" TARNEL_SERVICE_HOST "${TARNEL_SERVICE_BASE_URL}")
+add_executable(tarnel_conditions tests/conditions/HostConditions.cpp tests/support/MessagePump.cpp)
+target_include_directories(tarnel_conditions PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+target_link_libraries(tarnel_conditions PRIVATE tarnel_hosting)
+add_test(NAME tarnel_conditions
+    COMMAND "${PROJECT_SOURCE_DIR}/tests/conditions/run-conditions.sh"
+            $<TARGET_FILE:tarnel_conditions> "${TARNEL_SERVICE_HOST}")
+set_tests_properties(tarnel_conditions PROPERTIES SKIP_RETURN_CODE 77 LABELS host TIMEOUT 1500)
+
 # The command-line tools: the MIDI file tool's timing, checks and looping, and the tool itself.
 tarnel_add_test(tarnel_tool_tests
     SOURCES tests/tools/MidiFileLoopTest.cpp

@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang-19 libclang-rt-19-dev
     xvfb xauth xdotool imagemagick
+    iproute2 iptables python3  # the network conditions test
     ardour jackd2 lilv-utils
     dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies
 )

@@ -2,6 +2,7 @@
 
 #include "BoundedJson.h"
 #include "SettingsStore.h"
+#include "SharedFeedFetch.h"
 
 namespace kelvor
 {
@@ -24,6 +25,11 @@ juce::String secureAddressOrEmpty (const juce::var& value)
     return text;
 }
 
+bool isLocalHost (const juce::String& feedUrl)
+{
+    const auto host = juce::URL (feedUrl).getDomain().toLowerCase();
+    return host == "localhost" || host == "127.0.0.1" || host == "::1";
+}
 } // namespace
 
 UpdateChecker::UpdateChecker (Config c)
@@ -146,10 +152,7 @@ void UpdateChecker::start()
     if (config.feedUrl.isEmpty() || config.currentVersion.isEmpty())
         return;
 
-    const auto host = juce::URL (config.feedUrl).getDomain().toLowerCase();
-    const bool localHost = host == "localhost" || host == "127.0.0.1" || host == "::1";
-
-    if (! localHost && loadCachedResult())
+    if (! isLocalHost (config.feedUrl) && loadCachedResult())
         return;
 
     auto current = getResult();
@@ -202,7 +205,17 @@ void UpdateChecker::run()
     if (fallback.status == UpdateStatus::checking)
         fallback.status = UpdateStatus::idle;
 
-    const auto response = request.perform (juce::URL (config.feedUrl), false, feedHeaders, config.requestTimeoutMs);
+    // A local test server is asked by every instance; the maker's server once per process.
+    AbortableRequest::Result response;
+
+    if (isLocalHost (config.feedUrl))
+    {
+        response = request.perform (juce::URL (config.feedUrl), false, feedHeaders, config.requestTimeoutMs);
+    }
+    else if (const auto shared = SharedFeedFetch::fetch (config.feedUrl, feedHeaders, config.requestTimeoutMs, *this))
+    {
+        response = *shared;
+    }
 
     if (threadShouldExit())
         return;

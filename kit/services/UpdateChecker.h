@@ -12,10 +12,11 @@ namespace kelvor
 {
 /**
     Finds out once per instance whether a newer release exists: from a result cached for 24
-    hours in the settings file, or from the maker's update feed fetched on its own thread.
+    hours in the settings file, or from the maker's update feed, fetched once for the whole
+    process however many instances ask (`SharedFeedFetch`).
 
     Listeners hear about every change of the result on the message thread. Destroying the
-    checker aborts a fetch in flight, so teardown never waits for the network.
+    checker never waits for the network.
 */
 class UpdateChecker : public juce::ChangeBroadcaster,
                       private juce::Thread

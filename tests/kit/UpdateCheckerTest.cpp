@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using kelvor::UpdateChecker;
 using Status = kelvor::UpdateChecker::UpdateStatus;
 using test::MakerServiceStandIn;
@@ -229,7 +231,8 @@ TEST_F (UpdateCheckerTest, CacheIsUsedForADayExceptOnALocalHost)
         EXPECT_EQ (Status::updateAvailable, checker.getStatus());
         EXPECT_EQ (juce::String ("https://kelvor.example/cached"), checker.getDownloadUrl());
 
-        ASSERT_TRUE (remote.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000));
+        // The feed this process already fetched serves this instance too.
+        EXPECT_EQ (1u, remote.getRequests (MakerServiceStandIn::feedPath).size());
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return checker.getLatestVersion() == "1.5"; }, 5000));
         test::pumpMessages (50);
 
@@ -248,6 +251,48 @@ TEST_F (UpdateCheckerTest, CacheIsUsedForADayExceptOnALocalHost)
         EXPECT_FALSE (checker.isUpdateAvailable());
         EXPECT_TRUE (checker.getDownloadUrl().isEmpty());
     }
+}
+
+// Dozens of instances in a project ask the maker's server once, and an offline machine does not
+// try again at every instance after a failure.
+TEST_F (UpdateCheckerTest, OneFetchServesEveryInstanceOfTheProcess)
+{
+    MakerServiceStandIn failing ("127.0.0.2");
+    MakerServiceStandIn::Response dropped;
+    dropped.dropConnection = true;
+    failing.setResponse (MakerServiceStandIn::feedPath, dropped);
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        UpdateChecker checker (makeConfig (failing));
+        StatusRecorder recorder (checker);
+        check (checker, recorder);
+        EXPECT_EQ ((std::vector<Status> { Status::checking, Status::idle }), recorder.statuses);
+    }
+
+    EXPECT_EQ (1, failing.getConnectionCount());
+
+    MakerServiceStandIn remote ("127.0.0.2");
+    MakerServiceStandIn::Response slow;
+    slow.body = R"({"latest_version": "1.5", "download_url": "https://kelvor.example/dl"})";
+    slow.delayMs = 300;
+    remote.setResponse (MakerServiceStandIn::feedPath, slow);
+
+    std::vector<std::unique_ptr<UpdateChecker>> checkers;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        checkers.push_back (std::make_unique<UpdateChecker> (makeConfig (remote)));
+        checkers.back()->start();
+    }
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([&]
+    {
+        return std::all_of (checkers.begin(), checkers.end(), [] (auto& c) { return c->isUpdateAvailable(); });
+    }, 10000));
+
+    EXPECT_EQ (1u, remote.getRequests (MakerServiceStandIn::feedPath).size());
+    checkers.clear();
 }
 
 TEST_F (UpdateCheckerTest, StartsOnceAndNeverWithoutAFeed)

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The host's calls timed on the networks a studio machine may have: each condition in network
+# and mount namespaces of its own (loopback only; /etc/hosts and /etc/resolv.conf replaced inside
+# them, never the machine's own), for each number of instances.
+#
+#     run-conditions.sh DRIVER SERVICE_HOST [INSTANCES...]   (default 1 16 64)
+#
+# Needs root for the namespaces; exits 77 (skipped) without it. Fails when a call blocks the
+# host longer than TARNEL_CONDITIONS_LIMIT_MS (default 250; the goal is 50, the rest is room
+# for a busy machine), or when a run does not end cleanly.
+set -u
+here="$(cd "$(dirname "$0")" && pwd)"
+driver="$1"
+service_host="$2"
+shift 2
+counts=("${@:-}")
+[ -z "${counts[0]}" ] && counts=(1 16 64)
+limit="${TARNEL_CONDITIONS_LIMIT_MS:-250}"
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIPPED: the network conditions need root to make network and mount namespaces"
+    exit 77
+fi
+
+for tool in unshare ip iptables python3; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "FAILED: $tool is missing (tools/setup-debian.sh installs it)"
+        exit 1
+    fi
+done
+
+# name: what the service host resolves to, a fake_network.py mode, and a firewall rule.
+conditions=(
+    "dns-silent    dns    dns-silent"
+    "nxdomain      dns    dns-nxdomain"
+    "refused       local  -"
+    "dropped       local  -            drop"
+    "tls-silent    local  silent"
+    "captive       local  captive"
+    "trickle       local  trickle"
+)
+
+failures=0
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+printf '%-10s %3s  %s\n' condition n "longest single call of the host's thread"
+
+for condition in "${conditions[@]}"; do
+    read -r name resolve mode rule <<< "$condition"
+
+    for count in "${counts[@]}"; do
+        run="$work/$name-$count"
+        mkdir -p "$run/home"
+        echo "127.0.0.1 localhost" > "$run/hosts"
+        [ "$resolve" = local ] && echo "127.0.0.1 $service_host" >> "$run/hosts"
+        printf 'nameserver 127.0.0.1\noptions timeout:3 attempts:1\n' > "$run/resolv.conf"
+
+        TARNEL_CONDITIONS_LIMIT_MS="$limit" unshare --net --mount --fork bash -s \
+            "$driver" "$count" "$name" "$run" "$mode" "${rule:-}" "$here/fake_network.py" <<'INNER' 2> "$run/stderr"
+set -u
+driver="$1"; count="$2"; name="$3"; run="$4"; mode="$5"; rule="$6"; fake="$7"
+mount --make-rprivate /
+ip link set lo up
+mount --bind "$run/hosts" /etc/hosts
+mount --bind "$run/resolv.conf" /etc/resolv.conf
+[ "$rule" = drop ] && iptables -A INPUT -p tcp --dport 443 -j DROP
+
+if [ "$mode" != - ]; then
+    python3 "$fake" "$mode" > "$run/server.out" &
+    for _ in $(seq 100); do grep -q ready "$run/server.out" 2> /dev/null && break; sleep 0.05; done
+fi
+
+HOME="$run/home" DISPLAY= timeout 180 "$driver" "$count" "$name"
+INNER
+        status=$?
+
+        if [ "$status" -ne 0 ]; then
+            echo "FAILED: $name with $count instances ended with status $status"
+            sed 's/^/    /' "$run/stderr" | tail -20
+            failures=$((failures + 1))
+        fi
+    done
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures runs failed"
+    exit 1
+fi
+
+echo "every run ended cleanly within ${limit} ms per call"
