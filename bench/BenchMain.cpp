@@ -2,6 +2,7 @@
 // they build neither touch the user's settings nor go to the network.
 
 #include "InsertBench.h"
+#include "InstanceCostBench.h"
 #include "ProductInfo.h"
 #include "RatioReporter.h"
 
@@ -56,6 +57,8 @@ int main (int argc, char** argv)
 
         InsertBench insert;
         insert.registerBenchmarks();
+        InstanceCostBench instances;
+        instances.registerBenchmarks();
 
         if (insert.getLoadError().isNotEmpty())
             std::fprintf (stderr, "Tarnel.vst3 not loaded (%s): the VST3 insert is not measured\n",

@@ -7,6 +7,7 @@ add_executable(tarnel_bench
     bench/BenchMain.cpp
     bench/BenchTraffic.cpp
     bench/InsertBench.cpp
+    bench/InstanceCostBench.cpp
     bench/NoteHoldBench.cpp
     bench/RatioReporter.cpp)
 target_include_directories(tarnel_bench PRIVATE "${PROJECT_SOURCE_DIR}/bench")

@@ -40,6 +40,7 @@ DWORD WINAPI threadMain (LPVOID argument)
 
     --running;
     FreeLibraryAndExitThread (module, 0);
+    return 0;
 }
 #else
 /** Its destructor runs from the C library after the thread's function has returned; until

@@ -2,6 +2,7 @@
 
 #include "DetachedThread.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>

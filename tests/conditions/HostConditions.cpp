@@ -4,6 +4,10 @@
 // mount namespaces that play an offline or hostile network; prints one line of figures.
 //
 //     tarnel_conditions INSTANCES LABEL
+//     tarnel_conditions INSTANCES LABEL --exit-after MS
+//
+// The second form plays a host that quits in a hurry: the instances are created, the first
+// one's window opened, and MS later the process calls exit() with all of them alive.
 //
 // HOME must point at a folder of the caller's. Exit code 0 when the run ended cleanly with
 // every thread of ours gone, 1 otherwise; a crash of a thread left in unloaded code shows as a
@@ -64,9 +68,11 @@ bool moduleMapped()
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    const auto exitMode = argc == 5 && std::string (argv[3]) == "--exit-after";
+
+    if (argc != 3 && ! exitMode)
     {
-        std::fprintf (stderr, "usage: tarnel_conditions INSTANCES LABEL\n");
+        std::fprintf (stderr, "usage: tarnel_conditions INSTANCES LABEL [--exit-after MS]\n");
         return 2;
     }
 
@@ -97,6 +103,13 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr, "%s: could not create the instances\n", label.c_str());
         return 1;
+    }
+
+    if (exitMode)
+    {
+        instances.front()->createEditorIfNeeded();
+        test::pumpMessages (std::atoi (argv[4]));
+        std::exit (0);
     }
 
     // Long enough for every instance's exchanges to be under way and stuck.

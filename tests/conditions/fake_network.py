@@ -9,10 +9,14 @@ silent        a server on 127.0.0.1:443 that accepts and never says a word (a TL
               that stays silent after the client's hello)
 captive       a server on 127.0.0.1:443 that answers anything with 200 and an HTML page
 trickle       a server on 127.0.0.1:443 that sends a byte a second
+tls           the maker's service over TLS on 127.0.0.1:443 (certificate and key named by
+              FAKE_TLS_CERT and FAKE_TLS_KEY): the feed, and 200 with {"ok": true} to anything else
 
 Runs until killed; prints "ready" once it listens.
 """
+import os
 import socket
+import ssl
 import sys
 import threading
 import time
@@ -70,12 +74,26 @@ def trickle(connection):
         pass
 
 
+def tls(connection):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.environ["FAKE_TLS_CERT"], os.environ["FAKE_TLS_KEY"])
+    try:
+        with context.wrap_socket(connection, server_side=True) as secure:
+            secure.recv(65536)
+            body = b'{"latest_version": "9.0", "download_url": "https://kelvor.example/dl", "ok": true}'
+            secure.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                           + str(len(body)).encode() + b"\r\nConnection: close\r\n\r\n" + body)
+    except (OSError, ssl.SSLError):
+        pass
+
+
 modes = {
     "dns-silent": lambda: dns(False),
     "dns-nxdomain": lambda: dns(True),
     "silent": lambda: serve(silent),
     "captive": lambda: serve(captive),
     "trickle": lambda: serve(trickle),
+    "tls": lambda: serve(tls),
 }
 
 if len(sys.argv) != 2 or sys.argv[1] not in modes:

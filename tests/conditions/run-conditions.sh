@@ -83,6 +83,44 @@ INNER
     done
 done
 
+# A host that quits in a hurry: exit() with an instance alive, at moments spread over the first
+# half second, while the maker's service answers over TLS (its certificate trusted inside the
+# namespace only) and the update check's result is being written.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$service_host" \
+    -addext "subjectAltName=DNS:$service_host" \
+    -keyout "$work/key.pem" -out "$work/cert.pem" > /dev/null 2>&1
+exits=0
+
+for delay in $(seq 0 20 500); do
+    run="$work/exit-$delay"
+    mkdir -p "$run/home"
+    printf '127.0.0.1 localhost\n127.0.0.1 %s\n' "$service_host" > "$run/hosts"
+
+    FAKE_TLS_CERT="$work/cert.pem" FAKE_TLS_KEY="$work/key.pem" unshare --net --mount --fork bash -s \
+        "$driver" "$delay" "$run" "$here/fake_network.py" "$work/cert.pem" <<'INNER' 2> "$run/stderr"
+set -u
+driver="$1"; delay="$2"; run="$3"; fake="$4"; cert="$5"
+mount --make-rprivate /
+ip link set lo up
+mount --bind "$run/hosts" /etc/hosts
+mount --bind "$cert" /etc/ssl/certs/ca-certificates.crt
+python3 "$fake" tls > "$run/server.out" &
+for _ in $(seq 100); do grep -q ready "$run/server.out" 2> /dev/null && break; sleep 0.05; done
+HOME="$run/home" DISPLAY= timeout 60 "$driver" 1 exit --exit-after "$delay"
+INNER
+    status=$?
+
+    if [ "$status" -ne 0 ]; then
+        echo "FAILED: exit() ${delay} ms after creating an instance ended with status $status"
+        sed 's/^/    /' "$run/stderr" | tail -20
+        failures=$((failures + 1))
+    else
+        exits=$((exits + 1))
+    fi
+done
+
+echo "exit() with an instance alive: $exits clean endings out of $(seq 0 20 500 | wc -l)"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures runs failed"
     exit 1
