@@ -22,7 +22,7 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 77
 fi
 
-for tool in unshare ip iptables python3; do
+for tool in unshare ip iptables python3 openssl; do
     if ! command -v "$tool" > /dev/null; then
         echo "FAILED: $tool is missing (tools/setup-debian.sh installs it)"
         exit 1
@@ -56,23 +56,10 @@ for condition in "${conditions[@]}"; do
         [ "$resolve" = local ] && echo "127.0.0.1 $service_host" >> "$run/hosts"
         printf 'nameserver 127.0.0.1\noptions timeout:3 attempts:1\n' > "$run/resolv.conf"
 
-        TARNEL_CONDITIONS_LIMIT_MS="$limit" unshare --net --mount --fork bash -s \
-            "$driver" "$count" "$name" "$run" "$mode" "${rule:-}" "$here/fake_network.py" <<'INNER' 2> "$run/stderr"
-set -u
-driver="$1"; count="$2"; name="$3"; run="$4"; mode="$5"; rule="$6"; fake="$7"
-mount --make-rprivate /
-ip link set lo up
-mount --bind "$run/hosts" /etc/hosts
-mount --bind "$run/resolv.conf" /etc/resolv.conf
-[ "$rule" = drop ] && iptables -A INPUT -p tcp --dport 443 -j DROP
-
-if [ "$mode" != - ]; then
-    python3 "$fake" "$mode" > "$run/server.out" &
-    for _ in $(seq 100); do grep -q ready "$run/server.out" 2> /dev/null && break; sleep 0.05; done
-fi
-
-HOME="$run/home" DISPLAY= timeout 180 "$driver" "$count" "$name"
-INNER
+        TARNEL_CONDITIONS_LIMIT_MS="$limit" unshare --net --mount --fork \
+            "$here/in-namespace.sh" "$run" "$mode" "${rule:--}" \
+            "$run/hosts=/etc/hosts" "$run/resolv.conf=/etc/resolv.conf" -- \
+            env HOME="$run/home" DISPLAY= timeout 180 "$driver" "$count" "$name" 2> "$run/stderr"
         status=$?
 
         if [ "$status" -ne 0 ]; then
@@ -96,18 +83,10 @@ for delay in $(seq 0 20 500); do
     mkdir -p "$run/home"
     printf '127.0.0.1 localhost\n127.0.0.1 %s\n' "$service_host" > "$run/hosts"
 
-    FAKE_TLS_CERT="$work/cert.pem" FAKE_TLS_KEY="$work/key.pem" unshare --net --mount --fork bash -s \
-        "$driver" "$delay" "$run" "$here/fake_network.py" "$work/cert.pem" <<'INNER' 2> "$run/stderr"
-set -u
-driver="$1"; delay="$2"; run="$3"; fake="$4"; cert="$5"
-mount --make-rprivate /
-ip link set lo up
-mount --bind "$run/hosts" /etc/hosts
-mount --bind "$cert" /etc/ssl/certs/ca-certificates.crt
-python3 "$fake" tls > "$run/server.out" &
-for _ in $(seq 100); do grep -q ready "$run/server.out" 2> /dev/null && break; sleep 0.05; done
-HOME="$run/home" DISPLAY= timeout 60 "$driver" 1 exit --exit-after "$delay"
-INNER
+    FAKE_TLS_CERT="$work/cert.pem" FAKE_TLS_KEY="$work/key.pem" unshare --net --mount --fork \
+        "$here/in-namespace.sh" "$run" tls - \
+        "$run/hosts=/etc/hosts" "$work/cert.pem=/etc/ssl/certs/ca-certificates.crt" -- \
+        env HOME="$run/home" DISPLAY= timeout 60 "$driver" 1 exit --exit-after "$delay" 2> "$run/stderr"
     status=$?
 
     if [ "$status" -ne 0 ]; then
