@@ -30,7 +30,7 @@ struct AbortableRequest::Exchange
    #if JUCE_LINUX
     CurlTransfer transfer;
 
-    void cancelConnection() { transfer.cancel(); }
+    static void cancelConnection (const std::shared_ptr<Exchange>& exchange) { exchange->transfer.cancel(); }
 
     void run()
     {
@@ -41,14 +41,14 @@ struct AbortableRequest::Exchange
         request.headers = extraHeaders.toStdString();
         request.connectTimeoutMs = timeoutMs;
         request.maxRedirects = maxRedirects;
-        request.maxBodyBytes = (size_t) BoundedJson::maxBytes + 1;
+        request.maxBodyBytes = (size_t) BoundedJson::maxBytes;
 
         const auto outcome = transfer.perform (request);
 
         result.statusCode = (int) outcome.statusCode;
         result.connected = outcome.statusCode > 0;
 
-        if (outcome.complete && outcome.body.size() <= (size_t) BoundedJson::maxBytes)
+        if (outcome.complete)
             result.body = juce::String::fromUTF8 (outcome.body.data(), (int) outcome.body.size());
     }
    #else
@@ -57,23 +57,16 @@ struct AbortableRequest::Exchange
     std::mutex streamLock;
     juce::WebInputStream* stream = nullptr;
 
-    void cancelConnection()
+    static void cancelConnection (const std::shared_ptr<Exchange>& exchange)
     {
-        auto self = selfForCanceller.lock();
-
-        if (self == nullptr)
-            return;
-
-        DetachedThread::launch ("KelvorCancel", [self]
+        DetachedThread::launch ("KelvorCancel", [exchange]
         {
-            const std::lock_guard<std::mutex> scope (self->streamLock);
+            const std::lock_guard<std::mutex> scope (exchange->streamLock);
 
-            if (self->stream != nullptr)
-                self->stream->cancel();
+            if (exchange->stream != nullptr)
+                exchange->stream->cancel();
         });
     }
-
-    std::weak_ptr<Exchange> selfForCanceller;
 
     void run()
     {
@@ -117,10 +110,10 @@ struct AbortableRequest::Exchange
     }
    #endif
 
-    void cancel()
+    static void cancel (const std::shared_ptr<Exchange>& exchange)
     {
-        if (! cancelled.exchange (true))
-            cancelConnection();
+        if (! exchange->cancelled.exchange (true))
+            cancelConnection (exchange);
     }
 };
 
@@ -140,9 +133,6 @@ AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool u
     exchange->extraHeaders = extraHeaders;
     exchange->timeoutMs = timeoutMs;
     exchange->maxRedirects = maxRedirects;
-   #if ! JUCE_LINUX
-    exchange->selfForCanceller = exchange;
-   #endif
 
     {
         const juce::ScopedLock scope (lock);
@@ -183,7 +173,7 @@ void AbortableRequest::abort()
 
     if (exchange != nullptr)
     {
-        exchange->cancel();
+        Exchange::cancel (exchange);
         exchange->finished.signal();
     }
 }

@@ -71,15 +71,21 @@ void prepareProcess()
     });
 }
 
+struct BodySink
+{
+    CurlTransfer::Outcome& outcome;
+    size_t limit;
+};
+
 size_t appendBody (char* data, size_t size, size_t count, void* context)
 {
-    auto& outcome = *static_cast<std::pair<CurlTransfer::Outcome*, size_t>*> (context);
+    auto& sink = *static_cast<BodySink*> (context);
     const auto bytes = size * count;
 
-    if (outcome.first->body.size() + bytes > outcome.second)
+    if (sink.outcome.body.size() + bytes > sink.limit)
         return 0; // ends the exchange: a reply this long is no reply of the maker's
 
-    outcome.first->body.append (data, bytes);
+    sink.outcome.body.append (data, bytes);
     return bytes;
 }
 
@@ -170,7 +176,7 @@ CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
         return outcome;
     }
 
-    std::pair<Outcome*, size_t> sink { &outcome, request.maxBodyBytes };
+    BodySink sink { outcome, request.maxBodyBytes };
     auto* headerList = toHeaderList (request.headers);
     const auto timeoutSeconds = std::max (1L, request.connectTimeoutMs / 1000);
 

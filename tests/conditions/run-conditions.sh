@@ -41,6 +41,17 @@ conditions=(
 )
 
 failures=0
+
+# Reports a run that did not end cleanly, with what it printed on stderr.
+check() {
+    local status="$1" run="$2" what="$3"
+    [ "$status" -eq 0 ] && return 0
+    echo "FAILED: $what ended with status $status"
+    sed 's/^/    /' "$run/stderr" | tail -20
+    failures=$((failures + 1))
+    return 1
+}
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -60,13 +71,7 @@ for condition in "${conditions[@]}"; do
             "$here/in-namespace.sh" "$run" "$mode" "${rule:--}" \
             "$run/hosts=/etc/hosts" "$run/resolv.conf=/etc/resolv.conf" -- \
             env HOME="$run/home" DISPLAY= timeout 180 "$driver" "$count" "$name" 2> "$run/stderr"
-        status=$?
-
-        if [ "$status" -ne 0 ]; then
-            echo "FAILED: $name with $count instances ended with status $status"
-            sed 's/^/    /' "$run/stderr" | tail -20
-            failures=$((failures + 1))
-        fi
+        check $? "$run" "$name with $count instances"
     done
 done
 
@@ -87,15 +92,7 @@ for delay in $(seq 0 20 500); do
         "$here/in-namespace.sh" "$run" tls - \
         "$run/hosts=/etc/hosts" "$work/cert.pem=/etc/ssl/certs/ca-certificates.crt" -- \
         env HOME="$run/home" DISPLAY= timeout 60 "$driver" 1 exit --exit-after "$delay" 2> "$run/stderr"
-    status=$?
-
-    if [ "$status" -ne 0 ]; then
-        echo "FAILED: exit() ${delay} ms after creating an instance ended with status $status"
-        sed 's/^/    /' "$run/stderr" | tail -20
-        failures=$((failures + 1))
-    else
-        exits=$((exits + 1))
-    fi
+    check $? "$run" "exit() ${delay} ms after creating an instance" && exits=$((exits + 1))
 done
 
 echo "exit() with an instance alive: $exits clean endings out of $(seq 0 20 500 | wc -l)"
