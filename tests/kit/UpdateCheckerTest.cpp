@@ -267,7 +267,10 @@ TEST_F (UpdateCheckerTest, OneFetchServesEveryInstanceOfTheProcess)
         UpdateChecker checker (makeConfig (failing));
         StatusRecorder recorder (checker);
         check (checker, recorder);
-        EXPECT_EQ ((std::vector<Status> { Status::checking, Status::idle }), recorder.statuses);
+        // A failure already known ends the check at once, often before the listener hears it
+        // start: only where it ends is certain.
+        EXPECT_EQ (Status::idle, recorder.statuses.back());
+        EXPECT_TRUE (cached().isVoid());
     }
 
     EXPECT_EQ (1, failing.getConnectionCount());
