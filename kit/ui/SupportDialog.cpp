@@ -169,9 +169,17 @@ void SupportDialog::open (const juce::String& initialReplyEmail)
 {
     requestClient.cancel();
 
-    replyEmailEditor.setText (initialReplyEmail.trim(), false);
-    problemEditor.setText ({}, false);
-    includeProjectToggle.setToggleState (false, juce::dontSendNotification);
+    // What the user wrote stays until it has been sent: a report can take minutes to write, and
+    // Escape, Cancel or closing help must not throw it away.
+    if (sent)
+    {
+        replyEmailEditor.clear();
+        problemEditor.clear();
+        includeProjectToggle.setToggleState (false, juce::dontSendNotification);
+    }
+
+    if (replyEmailEditor.isEmpty())
+        replyEmailEditor.setText (initialReplyEmail.trim(), false);
 
     statusText.clear();
     statusIsError = false;

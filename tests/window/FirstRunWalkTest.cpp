@@ -200,6 +200,8 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     server.setResponse (MakerServiceStandIn::supportPath, unavailable);
     clickOn (*test::findButton (support, "Close"));
     clickOn (*test::findButton (help, "Contact KELVOR support"));
+    EXPECT_TRUE (address.isEmpty()) << "a message that went out starts the next form afresh";
+    EXPECT_TRUE (message.isEmpty());
     clickOn (address);
     pointer.type (typedAddress);
     clickOn (message);
@@ -210,6 +212,18 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     EXPECT_EQ (typedAddress, address.getText());
     EXPECT_EQ (typedMessage, message.getText());
     screenshot ("5-support-failed");
+
+    // Escape while typing closes the form; the unsent draft is there when it opens again.
+    clickOn (message);
+    pointer.press ("ctrl+End");
+    pointer.type (" Again.");
+    pointer.press ("Escape");
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! support.isVisible(); }, 3000));
+    clickOn (*test::findButton (help, "Contact KELVOR support"));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return support.isVisible(); }, 3000));
+    EXPECT_EQ (typedAddress, address.getText());
+    EXPECT_EQ (typedMessage + " Again.", message.getText());
+    screenshot ("5-support-draft-kept");
 
     // Back to the window, and a larger size chosen from the UI-size menu.
     clickOn (*test::findButton (support, "Cancel"));

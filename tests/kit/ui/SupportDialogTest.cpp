@@ -353,6 +353,14 @@ TEST_F (SupportDialogTest, SuccessLocksTheFormUntilItIsOpenedAgain)
 
         access.cancel().onClick();
         EXPECT_FALSE (dialog->isVisible());
+
+        // A message that went out starts the next form afresh.
+        dialog->open (" next@example.com ");
+        EXPECT_EQ (juce::String ("next@example.com"), access.reply().getText());
+        EXPECT_TRUE (access.problem().getText().isEmpty());
+        EXPECT_FALSE (access.include().getToggleState());
+        EXPECT_TRUE (inputsEnabled());
+        dialog->setVisible (false);
     }
 }
 
@@ -421,7 +429,7 @@ TEST_F (SupportDialogTest, UnreachableServiceIsShownAsAnError)
     EXPECT_TRUE (offlineAccess.statusIsError());
 }
 
-TEST_F (SupportDialogTest, EscapeAndCancelKeepTheTextAndOpenResets)
+TEST_F (SupportDialogTest, EscapeAndCancelKeepTheDraftForTheNextOpen)
 {
     const struct
     {
@@ -455,11 +463,12 @@ TEST_F (SupportDialogTest, EscapeAndCancelKeepTheTextAndOpenResets)
         EXPECT_EQ (juce::String ("Something to keep."), access.problem().getText());
         EXPECT_TRUE (access.include().getToggleState());
 
+        // Opened again: the unsent draft is still there, the old status line is not.
         dialog->open ("  second@example.com\n");
         EXPECT_TRUE (dialog->isVisible());
-        EXPECT_EQ (juce::String ("second@example.com"), access.reply().getText());
-        EXPECT_TRUE (access.problem().getText().isEmpty());
-        EXPECT_FALSE (access.include().getToggleState());
+        EXPECT_EQ (juce::String ("typed@example.com"), access.reply().getText());
+        EXPECT_EQ (juce::String ("Something to keep."), access.problem().getText());
+        EXPECT_TRUE (access.include().getToggleState());
         EXPECT_TRUE (access.status().isEmpty());
         EXPECT_TRUE (inputsEnabled());
         EXPECT_EQ (juce::String ("Cancel"), access.cancel().getButtonText());
