@@ -222,23 +222,40 @@ TEST_F (UpdateCheckerTest, CacheIsUsedForADayExceptOnALocalHost)
         EXPECT_EQ (1u, server.getRequests (MakerServiceStandIn::feedPath).size());
     }
 
-    // A stale cache that knows of an update shows it at once and still checks.
+    // A stale cache that knows of an update shows it at once and still checks. The service
+    // never answers, so nothing but the cache can be what the checker shows.
+    writeCache ("1.4", 25.0);
+    {
+        MakerServiceStandIn silent ("127.0.0.2");
+        MakerServiceStandIn::Response hang;
+        hang.hang = true;
+        silent.setResponse (MakerServiceStandIn::feedPath, hang);
+
+        UpdateChecker checker (makeConfig (silent));
+        StatusRecorder recorder (checker);
+        checker.start();
+        EXPECT_EQ (Status::updateAvailable, checker.getStatus());
+        EXPECT_EQ (juce::String ("https://kelvor.example/cached"), checker.getDownloadUrl());
+        EXPECT_TRUE (silent.waitForRequests (MakerServiceStandIn::feedPath, 1, 5000));
+        test::pumpMessages (50);
+
+        for (auto status : recorder.statuses)
+            EXPECT_NE (Status::checking, status);
+    }
+
+    // The feed this process already fetched serves a later instance with a stale cache too.
     writeCache ("1.4", 25.0);
     {
         UpdateChecker checker (makeConfig (remote));
         StatusRecorder recorder (checker);
         checker.start();
-        EXPECT_EQ (Status::updateAvailable, checker.getStatus());
-        EXPECT_EQ (juce::String ("https://kelvor.example/cached"), checker.getDownloadUrl());
-
-        // The feed this process already fetched serves this instance too.
-        EXPECT_EQ (1u, remote.getRequests (MakerServiceStandIn::feedPath).size());
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return checker.getLatestVersion() == "1.5"; }, 5000));
         test::pumpMessages (50);
 
         for (auto status : recorder.statuses)
             EXPECT_NE (Status::checking, status);
 
+        EXPECT_EQ (1u, remote.getRequests (MakerServiceStandIn::feedPath).size());
         EXPECT_EQ (juce::String ("1.5"), cached()["latest_version"].toString());
     }
 
