@@ -39,8 +39,10 @@ juce_add_plugin(Tarnel
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(Tarnel PRIVATE
+    kit/ui/DialogLook.cpp
     kit/ui/EditorScaling.cpp
     kit/ui/HelpDialog.cpp
+    kit/ui/Overlay.cpp
     kit/ui/PopupMenuPlacement.cpp
     kit/ui/SupportDialog.cpp
     kit/ui/UrlOpener.cpp

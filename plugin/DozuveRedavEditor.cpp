@@ -114,10 +114,7 @@ DozuveRedavEditor::DozuveRedavEditor (DozuveRedavProcessor& p)
     refreshUpdateBanner();
     refreshHelpDialog();
 
-    welcomeDialog->setBounds (0, 0, logicalWidth, logicalHeight);
-
-    if (welcomeDialog->showIfNeeded())
-        welcomeDialog->toFront (true);
+    welcomeDialog->showIfNeeded();
 
     // One heartbeat for this opening of the window, unless it is closed again at once.
     openingHeartbeat.startTimer (heartbeatDelayMs);
@@ -185,7 +182,6 @@ void DozuveRedavEditor::createDialogs()
 {
     // Added hidden to the editor; with its other children they move into the scaled content.
     helpDialog = std::make_unique<TarnelHelpDialog> (processor.serviceBaseUrl);
-    helpDialog->onClose = [this] { helpDialog->setVisible (false); };
     helpDialog->onContactSupport = [this] { openSupportDialog(); };
     helpDialog->onTelemetryChanged = [this] (bool on)
     {
@@ -226,26 +222,13 @@ void DozuveRedavEditor::createDialogs()
 void DozuveRedavEditor::openHelpDialog()
 {
     refreshHelpDialog();
-
-    helpDialog->setBounds (contentWrapper.getLocalBounds());
-
-    if (helpDialog->getBounds().isEmpty())
-        if (auto* parent = helpDialog->getParentComponent())
-            helpDialog->setBounds (parent->getLocalBounds());
-
-    helpDialog->setVisible (true);
-    helpDialog->toFront (true);
-    helpDialog->resized();
-    helpDialog->grabKeyboardFocus();
+    helpDialog->show();
 }
 
 void DozuveRedavEditor::openSupportDialog()
 {
-    if (supportDialog == nullptr)
-        return;
-
-    supportDialog->setBounds (contentWrapper.getLocalBounds());
-    supportDialog->open ({});
+    if (supportDialog != nullptr)
+        supportDialog->open ({});
 }
 
 void DozuveRedavEditor::refreshHelpDialog()
@@ -309,9 +292,6 @@ void DozuveRedavEditor::resized()
         scaleResetCorner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
         scaleResetCorner->toFront (false);
     }
-
-    if (welcomeDialog != nullptr && welcomeDialog->isVisible())
-        welcomeDialog->toFront (true);
 }
 
 void DozuveRedavEditor::layOut()
@@ -357,20 +337,7 @@ void DozuveRedavEditor::layOut()
     middle.removeFromTop (linkGap);
     updateLink.setBounds (linkShown ? middle.removeFromTop (linkHeight) : juce::Rectangle<int>());
 
-    layOutDialogs();
-}
-
-void DozuveRedavEditor::layOutDialogs()
-{
-    const auto full = contentWrapper.getLocalBounds();
-
-    for (auto* dialog : std::initializer_list<juce::Component*> { helpDialog.get(), supportDialog.get(), welcomeDialog.get() })
-        if (dialog != nullptr)
-            dialog->setBounds (full);
-
-    for (auto* dialog : std::initializer_list<juce::Component*> { welcomeDialog.get(), supportDialog.get() })
-        if (dialog != nullptr && dialog->isVisible())
-            dialog->toFront (true);
+    kelvor::Overlay::layOutAll (contentWrapper);
 }
 
 //==============================================================================

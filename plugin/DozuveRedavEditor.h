@@ -18,8 +18,8 @@ class DozuveRedavProcessor;
     wrapper that is scaled as a whole to the window; the UI-size control in the title row and the
     resize corner choose the scale, and menus open inside the window.
 
-    Overlay dialogs are children of the wrapper covering its whole area; the layout is the place
-    to size them and bring a visible one to the front.
+    The dialogs are overlays in the wrapper covering its whole area; each layout sizes them and
+    keeps them in their order without moving the keyboard focus.
 */
 class DozuveRedavEditor : public juce::AudioProcessorEditor,
                           private juce::ChangeListener
@@ -86,7 +86,6 @@ private:
     void configureControls();
     void createDialogs();
     void layOut();
-    void layOutDialogs();
 
     void openHelpDialog();
     void openSupportDialog();

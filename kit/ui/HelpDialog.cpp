@@ -11,15 +11,8 @@ namespace
 {
 namespace Colours
 {
-const juce::Colour backdrop { 0xb2000000 };
-const juce::Colour panel = Palette::deepest;
-const juce::Colour band = Palette::base;
 const juce::Colour control = Palette::surface;
-const juce::Colour controlHover { 0xff323546 };
-const juce::Colour controlDown { 0xff404353 };
 const juce::Colour border = Palette::border;
-const juce::Colour footerLine = Palette::border.withAlpha ((juce::uint8) 0x80);
-const juce::Colour buttonOutline = Palette::border.withAlpha ((juce::uint8) 0x99);
 const juce::Colour accent = Palette::accent;
 const juce::Colour text = Palette::text;
 const juce::Colour secondaryText = Palette::secondaryText;
@@ -106,39 +99,33 @@ void openLink (const juce::String& url)
     if (url.isNotEmpty())
         UrlOpener::open (juce::URL (url));
 }
+
+DialogLook::Style style()
+{
+    DialogLook::Style s;
+    s.corner = 4.0f;
+    s.textHeight = 13.0f;
+    s.boldText = false;
+    s.outlineAlpha = 0.6f;
+    return s;
+}
+
+DialogLook::Frame frame()
+{
+    DialogLook::Frame f;
+    f.backdrop = juce::Colour (0xb2000000);
+    f.card = Palette::deepest;
+    f.header = Palette::base;
+    f.footer = Palette::base;
+    f.footerLine = Palette::border.withAlpha ((juce::uint8) 0x80);
+    f.border = Palette::border;
+    f.headerHeight = headerHeight;
+    f.footerHeight = footerHeight;
+    f.corner = cornerRadius;
+    f.borderThickness = 1.0f;
+    return f;
+}
 } // namespace
-
-//==============================================================================
-HelpDialog::LookAndFeel::LookAndFeel()
-{
-    setColour (juce::TextButton::buttonColourId, Colours::control);
-    setColour (juce::TextButton::textColourOffId, Colours::text);
-    setColour (juce::TextButton::textColourOnId, Colours::text);
-    setColour (juce::ToggleButton::textColourId, Colours::text);
-    setColour (juce::ToggleButton::tickColourId, Colours::accent);
-    setColour (juce::TooltipWindow::backgroundColourId, Colours::control);
-    setColour (juce::TooltipWindow::textColourId, Colours::text);
-    setColour (juce::TooltipWindow::outlineColourId, Colours::border);
-}
-
-void HelpDialog::LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                                    bool highlighted, bool down)
-{
-    const juce::Rectangle<float> area (0.5f, 0.5f, (float) juce::jmax (0, button.getWidth() - 1),
-                                       (float) juce::jmax (0, button.getHeight() - 1));
-    constexpr float corner = 4.0f;
-
-    g.setColour (down ? Colours::controlDown : highlighted ? Colours::controlHover : Colours::control);
-    g.fillRoundedRectangle (area, corner);
-
-    g.setColour (button.hasKeyboardFocus (true) ? Colours::accent : Colours::buttonOutline);
-    g.drawRoundedRectangle (area, corner, 1.0f);
-}
-
-juce::Font HelpDialog::LookAndFeel::getTextButtonFont (juce::TextButton&, int)
-{
-    return makeFont (13.0f, false);
-}
 
 //==============================================================================
 HelpDialog::Content::Content (HelpDialog& o)
@@ -375,15 +362,13 @@ void HelpDialog::Content::paint (juce::Graphics& g)
 
 //==============================================================================
 HelpDialog::HelpDialog (Config c)
-    : config (std::move (c)),
+    : Overlay (Layer::help, style(), frame()),
+      config (std::move (c)),
       content (*this),
       tooltipWindow (this, tooltipDelayMs)
 {
-    setLookAndFeel (&lookAndFeel);
-    setWantsKeyboardFocus (true);
-    setInterceptsMouseClicks (true, true);
     setTitle (title);
-    tooltipWindow.setLookAndFeel (&lookAndFeel);
+    tooltipWindow.setLookAndFeel (&getLook());
 
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (true, false, true, false);
@@ -410,14 +395,12 @@ HelpDialog::HelpDialog (Config c)
     };
 
     documentationButton.setVisible (config.guideUrl.isNotEmpty());
-    setVisible (false);
 }
 
 HelpDialog::~HelpDialog()
 {
     viewport.setViewedComponent (nullptr, false);
     tooltipWindow.setLookAndFeel (nullptr);
-    setLookAndFeel (nullptr);
 }
 
 void HelpDialog::setUpIconButton (juce::DrawableButton& button, const juce::String& svg, const juce::String& tooltip,
@@ -451,58 +434,26 @@ juce::Rectangle<int> HelpDialog::getPanelBounds (int w, int h)
     return { margin + (roomX - width) / 2, margin + (roomY - height) / 2, width, height };
 }
 
-void HelpDialog::paint (juce::Graphics& g)
+void HelpDialog::paintCard (juce::Graphics& g, juce::Rectangle<int> panel)
 {
-    const auto panel = getPanelBounds (getWidth(), getHeight());
-    const auto x = panel.getX();
-    const auto y = panel.getY();
-    const auto w = panel.getWidth();
+    const auto header = DialogLook::getHeaderArea (panel, getFrame());
+    const auto footer = DialogLook::getFooterArea (panel, getFrame());
 
-    g.fillAll (Colours::backdrop);
-
-    g.setColour (Colours::panel);
-    g.fillRoundedRectangle (panel.toFloat(), cornerRadius);
-
-    g.setColour (Colours::band);
-    g.fillRoundedRectangle (juce::Rectangle<int> (x, y, w, headerHeight).toFloat(), cornerRadius);
-    g.fillRect (x, y + (int) cornerRadius, w, headerHeight - (int) cornerRadius);
-
-    const auto titleX = x + sidePadding;
+    const auto titleX = panel.getX() + sidePadding;
     g.setColour (Colours::text);
     g.setFont (makeFont (22.0f, true));
-    g.drawFittedText (title, titleX, y, juce::jmax (1, websiteButton.getX() - titleX - titleGap), headerHeight,
-                      juce::Justification::centredLeft, 1, 0.75f);
+    g.drawFittedText (title, titleX, header.getY(), juce::jmax (1, websiteButton.getX() - titleX - titleGap),
+                      header.getHeight(), juce::Justification::centredLeft, 1, 0.75f);
 
-    const auto footerY = y + panel.getHeight() - footerHeight;
-    {
-        // Kept inside the panel's rounded bottom corners.
-        juce::Graphics::ScopedSaveState state (g);
-        juce::Path rounded;
-        rounded.addRoundedRectangle (panel.toFloat(), cornerRadius);
-        g.reduceClipRegion (rounded);
-
-        g.setColour (Colours::band);
-        g.fillRect (x, footerY, w, footerHeight);
-        g.setColour (Colours::footerLine);
-        g.fillRect (x, footerY, w, 1);
-    }
-
-    const auto inner = juce::jmax (0, w - 2 * sidePadding);
-    const auto vw = juce::jmin (inner, versionWidth);
+    const auto versionArea = footer.reduced (sidePadding, 0);
     g.setColour (Colours::secondaryText);
     g.setFont (makeFont (12.0f, false));
-    g.drawText ("v" + config.version, x + sidePadding + (inner - vw), footerY, vw, footerHeight,
+    g.drawText ("v" + config.version, versionArea.withLeft (versionArea.getRight() - juce::jmin (versionArea.getWidth(), versionWidth)),
                 juce::Justification::centredRight, true);
-
-    g.setColour (Colours::border);
-    g.drawRoundedRectangle ({ (float) x + 0.5f, (float) y + 0.5f, (float) juce::jmax (0, w - 1),
-                              (float) juce::jmax (0, panel.getHeight() - 1) },
-                            cornerRadius, 1.0f);
 }
 
-void HelpDialog::resized()
+void HelpDialog::layOutCard (juce::Rectangle<int> panel)
 {
-    const auto panel = getPanelBounds (getWidth(), getHeight());
     const auto header = juce::jmin (panel.getHeight(), headerHeight);
     const auto body = panel.getHeight() - header;
     const auto inner = juce::jmax (0, panel.getWidth() - 2 * sidePadding);
@@ -531,27 +482,15 @@ void HelpDialog::resized()
                         juce::jmax (0, panel.getWidth() - 2 * bodyInset), juce::jmax (0, body - footer - 2 * bodyInset));
 
     content.updateLayout (juce::jmax (1, viewport.getWidth() - contentScrollBarRoom));
-    repaint();
 }
 
-bool HelpDialog::keyPressed (const juce::KeyPress& key)
+bool HelpDialog::keyPressedOnCard (const juce::KeyPress& key)
 {
-    const auto modifiers = key.getModifiers();
-
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! modifiers.isShiftDown() && ! modifiers.isCtrlDown()
-        && ! modifiers.isAltDown())
-    {
-        close();
-        return true;
-    }
-
     return viewport.keyPressed (key);
 }
 
-void HelpDialog::close()
+void HelpDialog::closed()
 {
-    setVisible (false);
-
     if (onClose)
         onClose();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Overlay.h"
 #include "UrlOpener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,8 +13,7 @@
 namespace kelvor
 {
 /**
-    The help and privacy overlay: a dimmed backdrop over the whole editor with a centred panel
-    holding a header (title, link icons, "Close"), a scrolling body and a footer with the
+    The help and privacy dialog, over the whole editor: a panel holding a header (title, link icons, "Close"), a scrolling body and a footer with the
     installed version.
 
     The body shows an update notice when a newer version is known, the product's help sections,
@@ -21,7 +21,7 @@ namespace kelvor
     sentence and the terms link, and the credits. Everything product-specific arrives in the
     `Config`; the dialog stores nothing itself and reports through its callbacks.
 */
-class HelpDialog : public juce::Component
+class HelpDialog : public Overlay
 {
 public:
     struct Row
@@ -53,17 +53,6 @@ public:
         juce::String termsUrl;
         juce::String noticesUrl;
         juce::String mcpUrl;
-    };
-
-    /** Buttons and tooltips: the dialog's own look. */
-    class LookAndFeel : public juce::LookAndFeel_V4
-    {
-    public:
-        LookAndFeel();
-
-        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                                   bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-        juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     };
 
     /** The scrolling body. Texts are laid out once per `updateLayout` and only drawn by `paint`.
@@ -124,9 +113,7 @@ public:
     explicit HelpDialog (Config config);
     ~HelpDialog() override;
 
-    void paint (juce::Graphics&) override;
-    bool keyPressed (const juce::KeyPress&) override;
-    void resized() override;
+    juce::Rectangle<int> getCardBounds() const override { return getPanelBounds (getWidth(), getHeight()); }
 
     /** Shows the update card for a version with a download address; an empty address hides it. */
     void setUpdateInfo (const juce::String& version, const juce::String& downloadUrl);
@@ -156,11 +143,13 @@ public:
     std::function<void (bool)> onTelemetryChanged;
 
 private:
-    void close();
+    void paintCard (juce::Graphics&, juce::Rectangle<int> card) override;
+    void layOutCard (juce::Rectangle<int> card) override;
+    bool keyPressedOnCard (const juce::KeyPress&) override;
+    void closed() override;
     void setUpIconButton (juce::DrawableButton& button, const juce::String& svg, const juce::String& tooltip,
                           const juce::String& url);
 
-    LookAndFeel lookAndFeel;
     const Config config;
     Content content;
     juce::Viewport viewport;

@@ -9,12 +9,9 @@ namespace
 {
 namespace Colours
 {
-const juce::Colour dimming = Palette::dimming;
 const juce::Colour card = Palette::base;
 const juce::Colour band = Palette::raised;
-const juce::Colour footer = Palette::surface;
 const juce::Colour control = Palette::field;
-const juce::Colour hover = Palette::fieldHover;
 const juce::Colour border = Palette::border;
 const juce::Colour accent = Palette::accent;
 const juce::Colour error = Palette::error;
@@ -68,7 +65,6 @@ constexpr int privacyHeight = 32;
 constexpr int statusHeight = 18;
 constexpr int fieldGap = 5;
 constexpr int toggleGap = 3;
-constexpr float cornerSize = 6.0f;
 } // namespace Layout
 
 constexpr float titleFontHeight = 20.0f;
@@ -78,23 +74,36 @@ constexpr float inputFontHeight = 13.0f;
 
 juce::Font boldFont (float height) { return juce::Font (height, juce::Font::bold); }
 
-// The inset rectangle that strokes and fills share, never of negative size.
-juce::Rectangle<float> halfPixelInset (juce::Rectangle<int> r)
+DialogLook::Style style()
 {
-    return { (float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) juce::jmax (0, r.getWidth() - 1),
-             (float) juce::jmax (0, r.getHeight() - 1) };
+    DialogLook::Style s;
+    s.textHeight = labelFontHeight;
+    return s;
+}
+
+DialogLook::Frame frame()
+{
+    DialogLook::Frame f;
+    f.backdrop = Palette::dimming;
+    f.card = Palette::base;
+    f.header = Palette::raised;
+    f.footer = Palette::surface.withAlpha (0.78f);
+    f.footerLine = Palette::border.withAlpha (0.4f);
+    f.border = Palette::border;
+    f.headerHeight = Layout::titleHeight;
+    f.footerHeight = Layout::footerHeight;
+    f.borderThickness = 2.0f;
+    return f;
 }
 } // namespace
 
 //==============================================================================
 SupportDialog::SupportDialog (Config c)
-    : config (std::move (c)),
+    : Overlay (Layer::support, style(), frame()),
+      config (std::move (c)),
       requestClient ({ config.endpointUrl, requestTimeoutMs })
 {
     setName (Texts::componentName);
-    setInterceptsMouseClicks (true, true);
-    setWantsKeyboardFocus (true);
-    setOpaque (false);
 
     configureInput (replyEmailEditor, Texts::replyLabel, maximumEmailLength, Texts::replyPlaceholder);
     replyEmailEditor.setMultiLine (false);
@@ -104,7 +113,6 @@ SupportDialog::SupportDialog (Config c)
     problemEditor.setReturnKeyStartsNewLine (true);
     problemEditor.setScrollbarsShown (true);
 
-    includeProjectToggle.setLookAndFeel (&toggleLookAndFeel);
     includeProjectToggle.setButtonText (config.includeProjectLabel);
     includeProjectToggle.setToggleState (false, juce::dontSendNotification);
     includeProjectToggle.setColour (juce::ToggleButton::textColourId, Colours::text);
@@ -113,7 +121,6 @@ SupportDialog::SupportDialog (Config c)
     addAndMakeVisible (includeProjectToggle);
 
     cancelButton.setButtonText (Texts::cancel);
-    cancelButton.setLookAndFeel (&dialogButtonLookAndFeel);
     cancelButton.setColour (juce::TextButton::buttonColourId, Colours::control);
     cancelButton.setColour (juce::TextButton::textColourOffId, Colours::text);
     cancelButton.setColour (juce::TextButton::textColourOnId, Colours::text);
@@ -122,25 +129,17 @@ SupportDialog::SupportDialog (Config c)
     addAndMakeVisible (cancelButton);
 
     sendButton.setButtonText (Texts::send);
-    sendButton.setLookAndFeel (&dialogButtonLookAndFeel);
     sendButton.setColour (juce::TextButton::buttonColourId, Colours::accent);
     sendButton.setColour (juce::TextButton::textColourOffId, Colours::card);
     sendButton.setColour (juce::TextButton::textColourOnId, Colours::card);
     sendButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     sendButton.onClick = [this] { sendRequest(); };
     addAndMakeVisible (sendButton);
-
-    setVisible (false);
 }
 
 SupportDialog::~SupportDialog()
 {
     requestClient.cancel();
-
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &replyEmailEditor, &problemEditor,
-                                                                         &includeProjectToggle, &cancelButton,
-                                                                         &sendButton })
-        c->setLookAndFeel (nullptr);
 }
 
 void SupportDialog::configureInput (juce::TextEditor& editor, const juce::String& name, int maximumLength,
@@ -149,7 +148,6 @@ void SupportDialog::configureInput (juce::TextEditor& editor, const juce::String
     editor.setName (name);
     editor.setInputRestrictions (maximumLength);
     editor.setTextToShowWhenEmpty (placeholder, Colours::secondaryText.withAlpha (0.72f));
-    editor.setLookAndFeel (&roundedInputLookAndFeel);
     editor.setColour (juce::TextEditor::backgroundColourId, Colours::band);
     editor.setColour (juce::TextEditor::textColourId, Colours::text);
     editor.setColour (juce::TextEditor::outlineColourId, Colours::border.withAlpha (0.72f));
@@ -189,25 +187,14 @@ void SupportDialog::open (const juce::String& initialReplyEmail)
     sendButton.setButtonText (Texts::send);
     setInputsEnabled (! sent);
 
-    setVisible (true);
-    toFront (true);
+    show();
     replyEmailEditor.grabKeyboardFocus();
     repaint();
 }
 
-void SupportDialog::close()
+void SupportDialog::closed()
 {
     requestClient.cancel();
-    setVisible (false);
-}
-
-bool SupportDialog::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() != juce::KeyPress::escapeKey)
-        return false;
-
-    close();
-    return true;
 }
 
 bool SupportDialog::isValidReplyEmail (const juce::String& address)
@@ -315,33 +302,23 @@ void SupportDialog::handleResponse (const SupportResponse& response)
 }
 
 //==============================================================================
-SupportDialog::Areas SupportDialog::getAreas() const
+juce::Rectangle<int> SupportDialog::getCardBounds() const
 {
-    const auto area = getLocalBounds().reduced (Layout::margin);
-    const int width = juce::jmin (area.getWidth(), Layout::cardMaxWidth);
-    const int height = juce::jmin (area.getHeight(), Layout::cardMaxHeight);
-
-    Areas areas;
-    areas.card = { area.getX() + (area.getWidth() - width) / 2, area.getY() + (area.getHeight() - height) / 2,
-                   width, height };
-
-    auto rest = areas.card;
-    areas.titleBand = rest.removeFromTop (Layout::titleHeight);
-    areas.footer = rest.removeFromBottom (Layout::footerHeight);
-    return areas;
+    return centreCard (getLocalBounds(), Layout::margin, Layout::margin, Layout::cardMaxWidth, Layout::cardMaxHeight);
 }
 
-void SupportDialog::resized()
+void SupportDialog::layOutCard (juce::Rectangle<int> card)
 {
-    const auto areas = getAreas();
+    const auto header = DialogLook::getHeaderArea (card, getFrame());
+    const auto footer = DialogLook::getFooterArea (card, getFrame());
 
-    auto buttonRow = areas.footer.reduced (Layout::buttonRowInsetX, Layout::buttonRowInsetY);
+    auto buttonRow = footer.reduced (Layout::buttonRowInsetX, Layout::buttonRowInsetY);
     sendButton.setBounds (buttonRow.removeFromRight (Layout::sendWidth));
     buttonRow.removeFromRight (Layout::buttonGap);
     cancelButton.setBounds (buttonRow.removeFromRight (Layout::cancelWidth));
 
-    auto content = areas.card.withTop (areas.titleBand.getBottom())
-                       .withBottom (areas.footer.getY())
+    auto content = card.withTop (header.getBottom())
+                       .withBottom (footer.getY())
                        .reduced (Layout::contentInsetX, Layout::contentInsetY);
 
     replyLabelBounds = content.removeFromTop (Layout::labelHeight);
@@ -356,35 +333,13 @@ void SupportDialog::resized()
     statusBounds = content.removeFromTop (Layout::statusHeight);
 }
 
-void SupportDialog::paint (juce::Graphics& g)
+void SupportDialog::paintCard (juce::Graphics& g, juce::Rectangle<int> card)
 {
-    const auto areas = getAreas();
-    const auto& card = areas.card;
-    const auto cardShape = halfPixelInset (card);
-
-    g.fillAll (Colours::dimming);
-
-    g.setColour (Colours::card);
-    g.fillRoundedRectangle (cardShape, Layout::cornerSize);
-
-    juce::Path titleBand;
-    titleBand.addRoundedRectangle ((float) areas.titleBand.getX(), (float) areas.titleBand.getY(),
-                                   (float) areas.titleBand.getWidth(), (float) areas.titleBand.getHeight(),
-                                   Layout::cornerSize, Layout::cornerSize, true, true, false, false);
-    g.setColour (Colours::band);
-    g.fillPath (titleBand);
+    const auto header = DialogLook::getHeaderArea (card, getFrame());
 
     g.setColour (Colours::text);
     g.setFont (boldFont (titleFontHeight));
-    g.drawFittedText (Texts::title,
-                      { card.getX() + 16, card.getY(), juce::jmax (0, card.getWidth() - 32), areas.titleBand.getHeight() },
-                      juce::Justification::centredLeft, 1);
-
-    g.setColour (Colours::footer.withAlpha (0.78f));
-    g.fillRect (areas.footer);
-
-    g.setColour (Colours::border.withAlpha (0.4f));
-    g.fillRect (card.getX(), areas.footer.getY(), card.getWidth(), 1);
+    g.drawFittedText (Texts::title, header.reduced (Layout::contentInsetX, 0), juce::Justification::centredLeft, 1);
 
     g.setColour (Colours::secondaryText);
     g.setFont (boldFont (labelFontHeight));
@@ -406,117 +361,5 @@ void SupportDialog::paint (juce::Graphics& g)
         g.setFont (boldFont (noteFontHeight));
         g.drawFittedText (statusText, statusBounds, juce::Justification::centredLeft, 1);
     }
-
-    g.setColour (Colours::border);
-    g.drawRoundedRectangle (cardShape, Layout::cornerSize, 2.0f);
-}
-
-//==============================================================================
-void SupportDialog::DialogButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                                                   const juce::Colour& backgroundColour,
-                                                                   bool isHighlighted, bool isDown)
-{
-    const auto r = halfPixelInset (button.getLocalBounds());
-    auto fill = backgroundColour;
-
-    if (isHighlighted)
-        fill = fill.interpolatedWith (Colours::hover, 0.72f);
-
-    if (isDown)
-        fill = fill.interpolatedWith (Colours::hover, 0.9f);
-
-    if (! button.isEnabled())
-        fill = fill.withMultipliedAlpha (0.45f);
-
-    g.setColour (fill);
-    g.fillRoundedRectangle (r, Layout::cornerSize);
-
-    g.setColour (Colours::border.withAlpha (isHighlighted ? 0.7f : 0.42f));
-    g.drawRoundedRectangle (r, Layout::cornerSize, 1.0f);
-
-    if (button.hasKeyboardFocus (true))
-    {
-        g.setColour (Colours::accent.withAlpha (0.82f));
-        g.drawRoundedRectangle (r.reduced (1.5f), 5.0f, 1.0f);
-    }
-}
-
-void SupportDialog::DialogButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
-{
-    auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
-                                                             : juce::TextButton::textColourOffId);
-
-    if (! button.isEnabled())
-        colour = colour.withMultipliedAlpha (0.48f);
-
-    g.setColour (colour);
-    g.setFont (boldFont (labelFontHeight));
-    g.drawFittedText (button.getButtonText(), button.getLocalBounds().reduced (8, 0), juce::Justification::centred, 1);
-}
-
-void SupportDialog::ToggleLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
-                                                         bool isHighlighted, bool isDown)
-{
-    const bool enabled = button.isEnabled();
-    auto textArea = button.getLocalBounds();
-    const auto column = textArea.removeFromLeft (juce::jmin (textArea.getWidth(), 20));
-
-    const juce::Rectangle<float> box ((float) (column.getX() + (column.getWidth() - 16) / 2) + 0.5f,
-                                      (float) (column.getY() + (column.getHeight() - 16) / 2) + 0.5f, 15.0f, 15.0f);
-
-    auto fill = isHighlighted ? Colours::hover : Colours::control;
-
-    if (isDown)
-        fill = fill.interpolatedWith (Colours::accent, 0.14f);
-
-    g.setColour (enabled ? fill : fill.withMultipliedAlpha (0.5f));
-    g.fillRoundedRectangle (box, 4.0f);
-
-    g.setColour (enabled ? Colours::border : Colours::border.withMultipliedAlpha (0.5f));
-    g.drawRoundedRectangle (box, 4.0f, 1.0f);
-
-    if (button.getToggleState())
-    {
-        juce::Path tick;
-        tick.startNewSubPath (box.getX() + 3.0f, box.getY() + 7.5f);
-        tick.lineTo (box.getX() + 6.5f, box.getY() + 11.8f);
-        tick.lineTo (box.getX() + 12.4f, box.getY() + 3.2f);
-
-        g.setColour (enabled ? Colours::text : Colours::text.withMultipliedAlpha (0.5f));
-        g.strokePath (tick, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
-
-    auto textColour = button.findColour (juce::ToggleButton::textColourId);
-
-    if (! enabled)
-        textColour = textColour.withMultipliedAlpha (0.48f);
-
-    g.setColour (textColour);
-    g.setFont (boldFont (labelFontHeight));
-    g.drawFittedText (button.getButtonText(),
-                      textArea.withX (textArea.getX() + 4).withWidth (juce::jmax (0, textArea.getWidth() - 4)),
-                      juce::Justification::centredLeft, 1);
-
-    if (button.hasKeyboardFocus (false))
-    {
-        g.setColour (Colours::accent.withAlpha (0.72f));
-        g.drawRoundedRectangle (halfPixelInset (button.getLocalBounds()), 4.0f, 1.0f);
-    }
-}
-
-void SupportDialog::RoundedInputLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,
-                                                                       juce::TextEditor& editor)
-{
-    g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));
-    g.fillRoundedRectangle (halfPixelInset ({ width, height }), Layout::cornerSize);
-}
-
-void SupportDialog::RoundedInputLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height,
-                                                                    juce::TextEditor& editor)
-{
-    const bool focused = editor.hasKeyboardFocus (true);
-    g.setColour (editor.findColour (focused ? juce::TextEditor::focusedOutlineColourId
-                                            : juce::TextEditor::outlineColourId));
-    g.drawRoundedRectangle (halfPixelInset ({ width, height }), Layout::cornerSize, focused ? 2.0f : 1.0f);
 }
 } // namespace kelvor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Overlay.h"
 #include "services/SupportRequestClient.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,7 +12,7 @@ class SupportDialogTestAccess;
 namespace kelvor
 {
 /**
-    The contact-support form, shown as an overlay over the whole editor: a reply address, a
+    The contact-support form, shown over the whole editor: a reply address, a
     description of the problem, an option to attach the current project, a privacy note, a
     status line, Cancel and Send.
 
@@ -19,7 +20,7 @@ namespace kelvor
     open it takes every click over the editor, so nothing behind it can be used. A response
     that arrives after the dialog is gone is dropped.
 */
-class SupportDialog : public juce::Component
+class SupportDialog : public Overlay
 {
 public:
     struct Config
@@ -38,12 +39,11 @@ public:
     explicit SupportDialog (Config config);
     ~SupportDialog() override;
 
-    /** Resets the form and shows it, with the reply field holding the given address. */
+    /** Shows the form. A draft not yet sent is kept as it was; after a message went out the
+        form starts empty. An empty reply field gets the given address. */
     void open (const juce::String& initialReplyEmail);
 
-    void paint (juce::Graphics&) override;
-    void resized() override;
-    bool keyPressed (const juce::KeyPress&) override;
+    juce::Rectangle<int> getCardBounds() const override;
 
     /** The line of feedback under the form ("Sending...", the outcome, or what to mend). */
     const juce::String& getStatusText() const noexcept { return statusText; }
@@ -57,52 +57,21 @@ public:
     static constexpr int maximumEmailLength = 254;
     static constexpr int maximumMessageLength = 4000;
 
-    //==============================================================================
-    class DialogButtonLookAndFeel : public juce::LookAndFeel_V4
-    {
-    public:
-        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                                   bool isHighlighted, bool isDown) override;
-        void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
-    };
-
-    class ToggleLookAndFeel : public juce::LookAndFeel_V4
-    {
-    public:
-        void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
-    };
-
-    class RoundedInputLookAndFeel : public juce::LookAndFeel_V4
-    {
-    public:
-        void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
-        void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
-    };
-
 private:
     friend class ::SupportDialogTestAccess;
 
     void configureInput (juce::TextEditor& editor, const juce::String& name, int maximumLength,
                          const juce::String& placeholder);
-    void close();
+    void paintCard (juce::Graphics&, juce::Rectangle<int> card) override;
+    void layOutCard (juce::Rectangle<int> card) override;
+    void closed() override;
     void sendRequest();
     void handleResponse (const SupportResponse& response);
     void setStatus (const juce::String& text, bool isError);
     void setInputsEnabled (bool shouldBeEnabled);
 
-    struct Areas
-    {
-        juce::Rectangle<int> card, titleBand, footer;
-    };
-
-    Areas getAreas() const;
-
     const Config config;
     SupportRequestClient requestClient;
-
-    DialogButtonLookAndFeel dialogButtonLookAndFeel;
-    ToggleLookAndFeel toggleLookAndFeel;
-    RoundedInputLookAndFeel roundedInputLookAndFeel;
 
     juce::TextEditor replyEmailEditor;
     juce::TextEditor problemEditor;

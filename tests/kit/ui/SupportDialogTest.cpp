@@ -31,7 +31,7 @@ public:
     bool statusIsError() const { return dialog.statusIsError; }
     bool isSent() const { return dialog.sent; }
     bool isBusy() { return dialog.requestClient.isBusy(); }
-    juce::Rectangle<int> card() const { return dialog.getAreas().card; }
+    juce::Rectangle<int> card() const { return dialog.getCardBounds(); }
 
     struct Geometry
     {
