@@ -59,6 +59,7 @@ tarnel_add_test(tarnel_kit_tests
         tests/kit/ui/SupportDialogTest.cpp
         tests/kit/ui/EditorScalingTest.cpp
         tests/kit/ui/HelpDialogTest.cpp
+        tests/kit/ui/OverlayTest.cpp
         tests/kit/ui/PopupMenuPlacementTest.cpp
         tests/kit/ui/UrlOpenerTest.cpp
         tests/kit/ui/WelcomeDialogTest.cpp

@@ -40,7 +40,34 @@ void RealPointer::click (juce::Point<int> screenPosition)
 {
     run ({ "xdotool", "mousemove", "--sync", juce::String (screenPosition.x), juce::String (screenPosition.y) });
     pumpMessages (100);
-    run ({ "xdotool", "click", "1" });
+
+    // Held as a finger holds it: the framework's menus look at the button on a timer too, and
+    // a press and release in the same instant can fall between two looks.
+    run ({ "xdotool", "mousedown", "1" });
+    pumpMessages (80);
+    run ({ "xdotool", "mouseup", "1" });
+    pumpMessages (100);
+}
+
+void RealPointer::drag (juce::Point<int> from, juce::Point<int> to)
+{
+    const auto moveTo = [this] (juce::Point<int> p)
+    {
+        run ({ "xdotool", "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
+        pumpMessages (50);
+    };
+
+    moveTo (from);
+    run ({ "xdotool", "mousedown", "1" });
+    pumpMessages (100);
+
+    // In steps, so the window sees a drag and not a jump.
+    constexpr int steps = 8;
+
+    for (int step = 1; step <= steps; ++step)
+        moveTo (from + (to - from) * step / steps);
+
+    run ({ "xdotool", "mouseup", "1" });
     pumpMessages (100);
 }
 

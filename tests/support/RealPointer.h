@@ -19,6 +19,9 @@ public:
         until the X server has taken the input. */
     void click (juce::Point<int> screenPosition);
 
+    /** Presses the left button at one point, moves to the other in steps and releases it there. */
+    void drag (juce::Point<int> from, juce::Point<int> to);
+
     /** Turns the mouse wheel down by the given number of notches over the point. */
     void scroll (juce::Point<int> screenPosition, int notches);
 

@@ -225,6 +225,21 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     EXPECT_EQ (typedMessage + " Again.", message.getText());
     screenshot ("5-support-draft-kept");
 
+    // The window made larger by its corner in the middle of a sentence: every key before and
+    // after lands in the field.
+    clickOn (message);
+    pointer.press ("ctrl+End");
+    pointer.type (" The window");
+    auto& corner = find<DozuveRedavEditor::ScaleResetCorner>();
+    const auto widthBefore = editor->getWidth();
+    const auto grip = corner.getScreenBounds().getCentre();
+    pointer.drag (grip, grip + juce::Point<int> (90, 65));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return editor->getWidth() > widthBefore; }, 3000));
+    pointer.type (" grew while I typed.");
+    EXPECT_EQ (typedMessage + " Again. The window grew while I typed.", message.getText());
+    EXPECT_TRUE (message.hasKeyboardFocus (false));
+    screenshot ("5-support-resized-while-typing");
+
     // Back to the window, and a larger size chosen from the UI-size menu.
     clickOn (*test::findButton (support, "Cancel"));
     clickOn (help.getCloseButton());
@@ -235,7 +250,7 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return menuHost.getNumChildComponents() > 0; }, 3000));
     test::pumpMessages (200);
     clickOn (*menuHost.getChildComponent (0)->getChildComponent (4)); // 75, 90, 100, 115, 125 %
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return editor->getWidth() == 575; }, 3000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return editor->getWidth() == 575; }, 3000)) << editor->getWidth();
     test::pumpMessages (500);
 
     // 6. Closed and opened again: no welcome, the chosen size kept.

@@ -614,6 +614,12 @@ TEST_F (SupportDialogTest, PaintsTheDarkCardOverADimmedEditor)
     EXPECT_EQ (juce::Colour (0xff181926).overlaidWith (juce::Colour (0xff24273a).withAlpha (0.78f)),
                image.getPixelAt (card.getX() + 8, card.getBottom() - 20));
 
+    // The footer band keeps to the card's rounded corners: their outermost pixels show the
+    // dimmed editor, as beside the card.
+    EXPECT_EQ (image.getPixelAt (card.getX() - 2, card.getBottom() - 1), image.getPixelAt (card.getX(), card.getBottom() - 1));
+    EXPECT_EQ (image.getPixelAt (card.getRight() + 1, card.getBottom() - 1),
+               image.getPixelAt (card.getRight() - 1, card.getBottom() - 1));
+
     const auto corner = image.getPixelAt (2, 2);
     EXPECT_LT (corner.getBrightness(), 0.35f) << "the editor behind is dimmed: " << corner.toDisplayString (true);
 }
