@@ -1,7 +1,7 @@
 #include "InsertBench.h"
 
 #include "BenchTraffic.h"
-#include "DozuveRedavProcessor.h"
+#include "TarnelProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,7 @@ std::unique_ptr<juce::AudioProcessor> makeProcessorAsInVst3()
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = AudioProcessor::wrapperType_VST3;
     AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_VST3);
 
-    auto processor = std::make_unique<DozuveRedavProcessor>();
+    auto processor = std::make_unique<TarnelProcessor>();
 
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = AudioProcessor::wrapperType_Undefined;
     AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Undefined);

@@ -1,6 +1,6 @@
 #include "InstanceCostBench.h"
 
-#include "DozuveRedavProcessor.h"
+#include "TarnelProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,7 +99,7 @@ void InstanceCostBench::registerBenchmarks()
 {
     benchmark::RegisterBenchmark ("instanceCost/inProcess", [] (benchmark::State& state)
     {
-        measure (state, [] { return std::make_unique<DozuveRedavProcessor>(); });
+        measure (state, [] { return std::make_unique<TarnelProcessor>(); });
     })->Arg (1)->Arg (16)->Arg (64)->Unit (benchmark::kMillisecond)->UseRealTime();
 
     if (loader.getDescriptions().isEmpty())

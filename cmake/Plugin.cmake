@@ -47,9 +47,10 @@ target_sources(Tarnel PRIVATE
     kit/ui/SupportDialog.cpp
     kit/ui/UrlOpener.cpp
     kit/ui/WelcomeDialog.cpp
-    plugin/DozuveRedavEditor.cpp
-    plugin/DozuveRedavEditorLookAndFeels.cpp
-    plugin/DozuveRedavProcessor.cpp
+    plugin/TarnelEditor.cpp
+    plugin/TarnelEditorLookAndFeels.cpp
+    plugin/TarnelMainPanel.cpp
+    plugin/TarnelProcessor.cpp
     plugin/NoteHoldEngine.cpp
     plugin/SupportSnapshot.cpp
     plugin/TarnelHelpDialog.cpp
@@ -61,7 +62,7 @@ target_sources(Tarnel PRIVATE
     kit/services/SharedFeedFetch.cpp
     kit/services/TelemetryClient.cpp
     kit/services/SupportRequestClient.cpp
-    kit/services/TelemetryHostContext.cpp
+    kit/services/HostNameFinder.cpp
     kit/services/UpdateChecker.cpp)
 
 # On Linux the kit's exchanges drive libcurl themselves (see CurlTransfer.h).

@@ -7,6 +7,7 @@ inline constexpr const char* productId = "tarnel";
 inline constexpr const char* productName = "Tarnel";
 inline constexpr const char* version = TARNEL_VERSION; // the project version in CMakeLists.txt
 inline constexpr const char* settingsFolder = "KELVOR/Tarnel";
+// The saved state's root element: it lives in users' projects, so it never changes.
 inline constexpr const char* stateType = "DozuveRedavState";
 inline constexpr const char* enabledParameterId = "enabled";
 

@@ -2,7 +2,7 @@
 // the literal reference model of the note hold algorithm: the output must be byte-identical,
 // block for block. The input also decides the sample rate, the switch, bypass and Re-arm.
 
-#include "DozuveRedavProcessor.h"
+#include "TarnelProcessor.h"
 #include "FuzzSupport.h"
 #include "fixtures/ReferenceNoteHold.h"
 
@@ -19,9 +19,9 @@ std::vector<uint8_t> bytesOf (const juce::MidiBuffer& buffer)
     return { buffer.data.begin(), buffer.data.end() };
 }
 
-void setEnabled (DozuveRedavProcessor& processor, bool on)
+void setEnabled (TarnelProcessor& processor, bool on)
 {
-    processor.parameters.getParameter ("enabled")->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    processor.getParameterState().getParameter ("enabled")->setValueNotifyingHost (on ? 1.0f : 0.0f);
 }
 
 double pickSampleRate (FuzzedDataProvider& input)
@@ -67,7 +67,7 @@ juce::MidiBuffer makeBlock (FuzzedDataProvider& input, int numSamples)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::prepareProcess();
-    static auto* processor = new DozuveRedavProcessor();
+    static auto* processor = new TarnelProcessor();
 
     FuzzedDataProvider input (data, size);
 
@@ -76,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     bool referenceRearm = false;
     bool enabled = true;
     setEnabled (*processor, true);
-    processor->rearmRequested = false;
 
     const auto rate = pickSampleRate (input);
     processor->prepareToPlay (rate, maxBlockSize);
@@ -94,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         if ((flags & 0x02) != 0)
         {
-            processor->rearmRequested = true;
+            processor->requestRearm();
             referenceRearm = true;
         }
 

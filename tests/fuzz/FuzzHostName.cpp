@@ -3,7 +3,7 @@
 // with white space, and is never "Unknown".
 
 #include "FuzzSupport.h"
-#include "services/TelemetryHostContext.h"
+#include "services/HostNameFinder.h"
 
 #include <cstring>
 
@@ -13,7 +13,7 @@ const juce::String allowed ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxy
 
 void check (const juce::String& raw)
 {
-    const auto name = kelvor::TelemetryHostContext::sanitiseHostName (raw);
+    const auto name = kelvor::HostNameFinder::sanitiseHostName (raw);
     const auto* utf8 = name.toRawUTF8();
 
     if (! juce::CharPointer_UTF8::isValidString (utf8, (int) std::strlen (utf8) + 1))

@@ -2,7 +2,7 @@
 // Whatever was accepted must save a state that reads back as itself, and the switch keeps a
 // switch's value.
 
-#include "DozuveRedavProcessor.h"
+#include "TarnelProcessor.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     fuzz::prepareProcess();
 
     // One processor for the whole run, as one instance in a host is given project after project.
-    static auto* processor = new DozuveRedavProcessor();
+    static auto* processor = new TarnelProcessor();
 
     processor->setStateInformation (data, (int) size);
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (saved != savedAgain)
         fuzz::fail ("a saved state does not read back as itself");
 
-    const auto enabled = processor->parameters.getRawParameterValue ("enabled")->load();
+    const auto enabled = processor->getParameterState().getRawParameterValue ("enabled")->load();
 
     if (enabled != 0.0f && enabled != 1.0f)
         fuzz::fail ("the switch holds a value other than on or off");

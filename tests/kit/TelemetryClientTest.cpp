@@ -1,6 +1,6 @@
 #include "services/SettingsStore.h"
 #include "services/TelemetryClient.h"
-#include "services/TelemetryHostContext.h"
+#include "services/HostNameFinder.h"
 #include "fixtures/MakerServiceStandIn.h"
 #include "support/SettingsWrites.h"
 #include "support/MessagePump.h"
@@ -370,11 +370,11 @@ TEST (TelemetryTables, HostNameSanitising)
 
     for (auto& c : cases)
         EXPECT_EQ (juce::String (c.kept),
-                   kelvor::TelemetryHostContext::sanitiseHostName (juce::String (juce::CharPointer_UTF8 (c.raw))))
+                   kelvor::HostNameFinder::sanitiseHostName (juce::String (juce::CharPointer_UTF8 (c.raw))))
             << c.raw;
 
     const auto longName = juce::String::repeatedString ("a", 100);
-    EXPECT_EQ (64, kelvor::TelemetryHostContext::sanitiseHostName (longName).length());
+    EXPECT_EQ (64, kelvor::HostNameFinder::sanitiseHostName (longName).length());
 
     EXPECT_EQ (juce::String ("Send anonymous system information (OS and major version, CPU, plugin format, DAW name) and one daily usage event."),
                TelemetryClient::getConsentDescription());

@@ -1,7 +1,7 @@
 // Random MIDI streams through the processor and through the literal reference model must give
 // byte-identical output, block for block. Every stream has its own seed, printed on failure.
 
-#include "DozuveRedavProcessor.h"
+#include "TarnelProcessor.h"
 #include "support/EnabledSwitch.h"
 #include "fixtures/MidiBlock.h"
 #include "fixtures/ReferenceNoteHold.h"
@@ -123,7 +123,7 @@ TEST_P (Differential, EngineMatchesTheReferenceByteForByte)
 
     // One processor for all streams (building one starts its services); each stream starts it
     // afresh: enabled, no Re-arm pending, tables cleared, and sometimes never prepared (rate 0).
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
 
     for (int stream = 0; stream < traffic.streams; ++stream)
     {
@@ -134,7 +134,6 @@ TEST_P (Differential, EngineMatchesTheReferenceByteForByte)
         bool referenceRearm = false;
         bool enabled = true;
         test::setEnabled (processor, true);
-        processor.rearmRequested = false;
 
         const auto rate = gen.chance (90) ? gen.sampleRate() : 0.0;
         processor.prepareToPlay (rate, 2048);
@@ -157,7 +156,7 @@ TEST_P (Differential, EngineMatchesTheReferenceByteForByte)
 
             if (gen.chance (4))
             {
-                processor.rearmRequested = true;
+                processor.requestRearm();
                 referenceRearm = true;
             }
 

@@ -1,5 +1,5 @@
-#include "DozuveRedavEditor.h"
-#include "DozuveRedavProcessor.h"
+#include "TarnelEditor.h"
+#include "TarnelProcessor.h"
 #include "ProductInfo.h"
 #include "services/SettingsStore.h"
 #include "fixtures/MakerServiceStandIn.h"
@@ -23,7 +23,7 @@ void PrintTo (const Rectangle<T>& r, std::ostream* os)
 class EditorTestAccess
 {
 public:
-    explicit EditorTestAccess (DozuveRedavEditor& e) : editor (e) {}
+    explicit EditorTestAccess (TarnelEditor& e) : editor (e) {}
 
     struct Control
     {
@@ -33,33 +33,30 @@ public:
 
     std::vector<Control> controls()
     {
-        return { { "brand", &editor.brandLabel },
-                 { "help", &editor.helpButton },
-                 { "title", &editor.titleLabel },
+        auto& panel = editor.mainPanel;
+        return { { "brand", &panel.brandLabel },
+                 { "help", &panel.helpButton },
+                 { "title", &panel.titleLabel },
                  { "UI size", editor.editorScaling.get() },
-                 { "description", &editor.descriptionLabel },
-                 { "Enabled", &editor.enabledButton },
-                 { "missed note", &editor.missedNoteLabel },
-                 { "re-arm hint", &editor.rearmHintLabel },
-                 { "Re-arm", &editor.rearmButton } };
+                 { "description", &panel.descriptionLabel },
+                 { "Enabled", &panel.enabledButton },
+                 { "missed note", &panel.missedNoteLabel },
+                 { "re-arm hint", &panel.rearmHintLabel },
+                 { "Re-arm", &panel.rearmButton } };
     }
 
-    juce::TextButton& enabledButton() { return editor.enabledButton; }
-    juce::TextButton& rearmButton() { return editor.rearmButton; }
-    juce::HyperlinkButton& updateLink() { return editor.updateLink; }
-    juce::Component& titleLabel() { return editor.titleLabel; }
+    juce::TextButton& enabledButton() { return editor.mainPanel.enabledButton; }
+    juce::TextButton& rearmButton() { return editor.mainPanel.rearmButton; }
+    juce::HyperlinkButton& updateLink() { return editor.mainPanel.updateLink; }
+    juce::Component& titleLabel() { return editor.mainPanel.titleLabel; }
     juce::Component& corner() { return *editor.scaleResetCorner; }
     kelvor::EditorScaling& scaling() { return *editor.editorScaling; }
     kelvor::PopupMenuPlacement::Host& menuHost() { return editor.menuHost; }
 
-    void showUpdateLink()
-    {
-        editor.updateLink.setVisible (true);
-        editor.resized();
-    }
+    void showUpdateLink() { editor.mainPanel.setUpdateOffer (juce::URL ("https://kelvor.example/download/tarnel/")); }
 
 private:
-    DozuveRedavEditor& editor;
+    TarnelEditor& editor;
 };
 
 namespace
@@ -98,7 +95,7 @@ protected:
 
     EditorTestAccess open()
     {
-        editor = std::make_unique<DozuveRedavEditor> (processor);
+        editor = std::make_unique<TarnelEditor> (processor);
         return EditorTestAccess (*editor);
     }
 
@@ -108,8 +105,8 @@ protected:
         return editor->getLocalArea (&c, c.getLocalBounds().toFloat());
     }
 
-    DozuveRedavProcessor processor;
-    std::unique_ptr<DozuveRedavEditor> editor;
+    TarnelProcessor processor;
+    std::unique_ptr<TarnelEditor> editor;
 };
 
 TEST_F (EditorTest, LaysOutEveryControlAtItsLogicalPlaceAtEveryScale)
@@ -195,7 +192,7 @@ TEST_F (EditorTest, EnabledFollowsTheParameterBothWays)
 {
     auto access = open();
     auto& button = access.enabledButton();
-    auto* parameter = processor.parameters.getParameter ("enabled");
+    auto* parameter = processor.getParameterState().getParameter ("enabled");
     EXPECT_TRUE (button.getToggleState());
 
     // a click switches the parameter off and back on
@@ -217,11 +214,11 @@ TEST_F (EditorTest, EnabledFollowsTheParameterBothWays)
 TEST_F (EditorTest, RearmAsksTheNextBlockToReleaseHeldNotes)
 {
     auto access = open();
-    ASSERT_FALSE (processor.rearmRequested.load());
+    ASSERT_FALSE (processor.isRearmPending());
 
     access.rearmButton().triggerClick();
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.rearmRequested.load(); }));
-    EXPECT_EQ (processor.parameters.getParameter ("enabled")->getValue(), 1.0f);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return processor.isRearmPending(); }));
+    EXPECT_EQ (processor.getParameterState().getParameter ("enabled")->getValue(), 1.0f);
 }
 
 TEST_F (EditorTest, ScaleMenuOpensInsideTheWindowOnScreen)
@@ -265,7 +262,7 @@ struct ServedEditor
         settingsRoot().deleteRecursively();
     }
 
-    void open() { editor = std::make_unique<DozuveRedavEditor> (*processor); }
+    void open() { editor = std::make_unique<TarnelEditor> (*processor); }
 
     void close()
     {
@@ -276,12 +273,12 @@ struct ServedEditor
     }
 
     test::MakerServiceStandIn server;
-    std::unique_ptr<DozuveRedavProcessor> processor;
-    std::unique_ptr<DozuveRedavEditor> editor;
+    std::unique_ptr<TarnelProcessor> processor;
+    std::unique_ptr<TarnelEditor> editor;
 };
 
 template <typename Type>
-Type& dialogOf (DozuveRedavEditor& editor)
+Type& dialogOf (TarnelEditor& editor)
 {
     auto* found = test::findChild<Type> (editor);
     EXPECT_NE (found, nullptr);
@@ -296,7 +293,7 @@ TEST (EditorWiring, UpdateBannerFollowsTheChecker)
     feed.body = R"({"latest_version": "1.4.0", "download_url": "https://kelvor.example/download/tarnel/"})";
     served.server.setResponse (test::MakerServiceStandIn::feedPath, feed);
 
-    served.processor = std::make_unique<DozuveRedavProcessor> (served.server.getBaseUrl());
+    served.processor = std::make_unique<TarnelProcessor> (served.server.getBaseUrl());
     served.open();
     EditorTestAccess access (*served.editor);
 
@@ -323,7 +320,7 @@ TEST (EditorWiring, WelcomeShowsExactlyWhenTheStoredVersionDiffers)
         if (c.stored != nullptr)
             kelvor::SettingsStore (ProductInfo::settingsFolder).setValue ("telemetry", "welcome_version", c.stored);
 
-        served.processor = std::make_unique<DozuveRedavProcessor> (served.server.getBaseUrl());
+        served.processor = std::make_unique<TarnelProcessor> (served.server.getBaseUrl());
         served.open();
 
         auto& welcome = dialogOf<kelvor::WelcomeDialog> (*served.editor);
@@ -342,21 +339,21 @@ TEST (EditorWiring, ClosingWithinAQuarterSecondRequestsNoHeartbeat)
     {
         SCOPED_TRACE (closeAtOnce ? "closed at once" : "left open");
         ServedEditor served;
-        served.processor = std::make_unique<DozuveRedavProcessor> (served.server.getBaseUrl());
+        served.processor = std::make_unique<TarnelProcessor> (served.server.getBaseUrl());
         served.open();
 
         if (closeAtOnce)
             served.close();
 
         test::pumpMessages (400);
-        EXPECT_EQ (! closeAtOnce, served.processor->telemetry.isRunning());
+        EXPECT_EQ (! closeAtOnce, served.processor->getTelemetry().isRunning());
     }
 }
 
 TEST (EditorWiring, ContactSupportOpensOverHelpWithAnEmptyAddress)
 {
     ServedEditor served;
-    served.processor = std::make_unique<DozuveRedavProcessor> (served.server.getBaseUrl());
+    served.processor = std::make_unique<TarnelProcessor> (served.server.getBaseUrl());
     served.open();
 
     auto& help = dialogOf<TarnelHelpDialog> (*served.editor);

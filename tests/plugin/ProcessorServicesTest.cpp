@@ -1,4 +1,4 @@
-#include "DozuveRedavProcessor.h"
+#include "TarnelProcessor.h"
 #include "support/ScopedWrapperType.h"
 #include "fixtures/MakerServiceStandIn.h"
 #include "support/Wine.h"
@@ -70,16 +70,16 @@ TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
 
     // A loopback service skips the update cache, so every instance checks.
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    auto first = std::make_unique<DozuveRedavProcessor> (server.getBaseUrl());
-    auto second = std::make_unique<DozuveRedavProcessor> (server.getBaseUrl());
+    auto first = std::make_unique<TarnelProcessor> (server.getBaseUrl());
+    auto second = std::make_unique<TarnelProcessor> (server.getBaseUrl());
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
 
-    EXPECT_EQ (server.getBaseUrl() + "/api/updates/tarnel.json", first->updateChecker.config.feedUrl);
-    EXPECT_EQ (server.getBaseUrl() + "/api/telemetry/heartbeat", first->telemetry.config.heartbeatUrl);
-    EXPECT_EQ (juce::String ("KELVOR/Tarnel"), first->telemetry.config.settingsFolder);
-    EXPECT_EQ (juce::String ("2026-07-10"), first->telemetry.config.consentVersion) << "the kit has no default";
-    EXPECT_EQ (juce::String ("2026-08-26"), first->telemetry.config.welcomeVersion) << "the kit has no default";
-    EXPECT_EQ (kelvor::UpdateChecker::UpdateStatus::checking, first->updateChecker.getStatus());
+    EXPECT_EQ (server.getBaseUrl() + "/api/updates/tarnel.json", first->getUpdateChecker().config.feedUrl);
+    EXPECT_EQ (server.getBaseUrl() + "/api/telemetry/heartbeat", first->getTelemetry().config.heartbeatUrl);
+    EXPECT_EQ (juce::String ("KELVOR/Tarnel"), first->getTelemetry().config.settingsFolder);
+    EXPECT_EQ (juce::String ("2026-07-10"), first->getTelemetry().config.consentVersion) << "the kit has no default";
+    EXPECT_EQ (juce::String ("2026-08-26"), first->getTelemetry().config.welcomeVersion) << "the kit has no default";
+    EXPECT_EQ (kelvor::UpdateChecker::UpdateStatus::checking, first->getUpdateChecker().getStatus());
 
     ASSERT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000));
 
@@ -93,7 +93,7 @@ TEST (ProcessorServices, EachInstanceChecksForUpdatesAndNamesItsHostOnItsOwn)
 {
     MakerServiceStandIn server;
     test::ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
-    DozuveRedavProcessor first (server.getBaseUrl()), second (server.getBaseUrl());
+    TarnelProcessor first (server.getBaseUrl()), second (server.getBaseUrl());
 
     // Two DAWs hosting one module each tell their own instance who they are; a context or a
     // name provider shared between instances would report one host for both.
@@ -101,8 +101,8 @@ TEST (ProcessorServices, EachInstanceChecksForUpdatesAndNamesItsHostOnItsOwn)
     first.setIHostApplication (&reaper);
     second.setIHostApplication (&bitwig);
 
-    EXPECT_EQ (juce::String ("Reaper"), first.telemetry.config.hostNameProvider());
-    EXPECT_EQ (juce::String ("Bitwig Studio"), second.telemetry.config.hostNameProvider());
+    EXPECT_EQ (juce::String ("Reaper"), first.getTelemetry().config.hostNameProvider());
+    EXPECT_EQ (juce::String ("Bitwig Studio"), second.getTelemetry().config.hostNameProvider());
     EXPECT_EQ (1, reaper.references);
     EXPECT_EQ (1, bitwig.references);
 
@@ -126,7 +126,7 @@ TEST (ProcessorServices, TelemetryNamesTheFormatTheInstanceWasBuiltFor)
     for (auto& c : cases)
     {
         test::ScopedWrapperType wrapper (c.type);
-        DozuveRedavProcessor processor (server.getBaseUrl());
-        EXPECT_EQ (juce::String (c.name), processor.telemetry.config.format) << c.name;
+        TarnelProcessor processor (server.getBaseUrl());
+        EXPECT_EQ (juce::String (c.name), processor.getTelemetry().config.format) << c.name;
     }
 }

@@ -1,5 +1,5 @@
-#include "DozuveRedavEditor.h"
-#include "DozuveRedavProcessor.h"
+#include "TarnelEditor.h"
+#include "TarnelProcessor.h"
 #include "support/ScopedWrapperType.h"
 #include "support/EnabledSwitch.h"
 #include "fixtures/MidiBlock.h"
@@ -10,7 +10,7 @@ using namespace test;
 
 namespace
 {
-Events process (DozuveRedavProcessor& processor, const Events& input, int numSamples = 512)
+Events process (TarnelProcessor& processor, const Events& input, int numSamples = 512)
 {
     juce::AudioBuffer<float> audio (2, numSamples);
     audio.clear();
@@ -24,7 +24,7 @@ Events process (DozuveRedavProcessor& processor, const Events& input, int numSam
 TEST (ProcessorDescription, DescribesItselfAsTheHostExpects)
 {
     test::ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
 
     EXPECT_EQ (processor.getName(), "Tarnel");
     EXPECT_TRUE (processor.acceptsMidi());
@@ -57,7 +57,7 @@ TEST (ProcessorDescription, BusesDependOnTheWrapper)
     for (auto type : { WT::wrapperType_VST3, WT::wrapperType_Standalone })
     {
         test::ScopedWrapperType wrapper (type);
-        DozuveRedavProcessor processor;
+        TarnelProcessor processor;
         EXPECT_EQ (processor.getBusCount (true), 0);
         ASSERT_EQ (processor.getBusCount (false), 1);
         auto* bus = processor.getBus (false, 0);
@@ -72,7 +72,7 @@ TEST (ProcessorDescription, BusesDependOnTheWrapper)
     for (auto type : { WT::wrapperType_AudioUnit, WT::wrapperType_LV2, WT::wrapperType_Undefined })
     {
         test::ScopedWrapperType wrapper (type);
-        DozuveRedavProcessor processor;
+        TarnelProcessor processor;
         EXPECT_EQ (processor.getBusCount (true), 0);
         EXPECT_EQ (processor.getBusCount (false), 0);
         EXPECT_TRUE (processor.isMidiEffect());
@@ -81,7 +81,7 @@ TEST (ProcessorDescription, BusesDependOnTheWrapper)
 
 TEST (ProcessorDescription, OneNamedProgramThatChangesNothing)
 {
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     test::setEnabled (processor, false);
 
     juce::MemoryBlock before;
@@ -103,7 +103,7 @@ TEST (ProcessorDescription, OneNamedProgramThatChangesNothing)
 TEST (ProcessorProcessing, HoldsALoopRestartAcrossBlocks)
 {
     test::ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     processor.prepareToPlay (44100, 512);
 
     EXPECT_EQ (process (processor, { noteOn (1, 48, 100, 0) }), (Events { noteOn (1, 48, 100, 0) }));
@@ -115,32 +115,37 @@ TEST (ProcessorProcessing, HoldsALoopRestartAcrossBlocks)
 
 TEST (ProcessorProcessing, RearmActsOnceAtTheNextEnabledBlock)
 {
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     processor.prepareToPlay (44100, 512);
     process (processor, { noteOn (1, 60, 100, 0), noteOn (2, 62, 100, 0) });
 
     // Two presses before the block release once.
-    processor.rearmRequested = true;
-    processor.rearmRequested = true;
+    processor.requestRearm();
+    processor.requestRearm();
     EXPECT_EQ (process (processor, { noteOn (1, 60, 100, 3) }),
                (Events { noteOff (1, 60, 0, 0), noteOff (2, 62, 0, 0), noteOn (1, 60, 100, 3) }));
-    EXPECT_FALSE (processor.rearmRequested.load());
+    EXPECT_FALSE (processor.isRearmPending());
     EXPECT_TRUE (process (processor, {}).empty());
 
     // A request made while switched off waits for the first enabled block.
     test::setEnabled (processor, false);
-    processor.rearmRequested = true;
+    processor.requestRearm();
     EXPECT_EQ (process (processor, { noteOn (1, 61, 100, 3) }), (Events { noteOff (1, 60, 0, 0), noteOn (1, 61, 100, 3) }));
-    EXPECT_TRUE (processor.rearmRequested.load());
+    EXPECT_TRUE (processor.isRearmPending());
 
     test::setEnabled (processor, true);
     EXPECT_EQ (process (processor, { noteOn (1, 64, 100, 1) }), (Events { noteOn (1, 64, 100, 1) }));
-    EXPECT_FALSE (processor.rearmRequested.load());
+    EXPECT_FALSE (processor.isRearmPending());
+
+    // Preparing again lets every note go, so a request still waiting is dropped with them.
+    processor.requestRearm();
+    processor.prepareToPlay (48000, 512);
+    EXPECT_FALSE (processor.isRearmPending());
 }
 
 TEST (ProcessorProcessing, SwitchedOffReleasesThenPassesEverythingUnchanged)
 {
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     processor.prepareToPlay (48000, 512);
     process (processor, { noteOn (1, 60, 100, 0), noteOn (1, 62, 100, 0), noteOff (1, 62, 64, 100) });
 
@@ -158,7 +163,7 @@ TEST (ProcessorProcessing, SwitchedOffReleasesThenPassesEverythingUnchanged)
 
 TEST (ProcessorProcessing, HostBypassReleasesAndPassesThrough)
 {
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     processor.prepareToPlay (44100, 512);
     process (processor, { noteOn (3, 50, 100, 0) });
 
@@ -174,7 +179,7 @@ TEST (ProcessorProcessing, HostBypassReleasesAndPassesThrough)
 
 TEST (ProcessorLifecycle, PrepareAndReleaseClearTheTablesWithoutOutput)
 {
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     EXPECT_EQ (processor.getEngine().getSampleRate(), 0.0);
 
     processor.prepareToPlay (44100, 512);
@@ -187,7 +192,7 @@ TEST (ProcessorLifecycle, PrepareAndReleaseClearTheTablesWithoutOutput)
 
 TEST (ProcessorLifecycle, InstancesShareNothing)
 {
-    DozuveRedavProcessor a, b;
+    TarnelProcessor a, b;
     a.prepareToPlay (44100, 512);
     b.prepareToPlay (44100, 512);
 
@@ -201,10 +206,10 @@ TEST (ProcessorLifecycle, InstancesShareNothing)
 
 TEST (ProcessorEditor, OpensAt460By330AndClosesCleanly)
 {
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
-    EXPECT_NE (dynamic_cast<DozuveRedavEditor*> (editor.get()), nullptr);
+    EXPECT_NE (dynamic_cast<TarnelEditor*> (editor.get()), nullptr);
     EXPECT_EQ (editor->getWidth(), 460);
     EXPECT_EQ (editor->getHeight(), 330);
 

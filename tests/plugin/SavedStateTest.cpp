@@ -1,4 +1,4 @@
-#include "DozuveRedavProcessor.h"
+#include "TarnelProcessor.h"
 #include "support/EnabledSwitch.h"
 #include "support/SmallStack.h"
 
@@ -34,7 +34,7 @@ std::string text (const juce::MemoryBlock& block)
     return { static_cast<const char*> (block.getData()), block.getSize() };
 }
 
-juce::MemoryBlock saved (DozuveRedavProcessor& processor)
+juce::MemoryBlock saved (TarnelProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
@@ -43,7 +43,7 @@ juce::MemoryBlock saved (DozuveRedavProcessor& processor)
 
 TEST (SavedState, FreshInstanceSavesThe118ByteBlock)
 {
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     const auto block = saved (processor);
 
     ASSERT_EQ (block.getSize(), 118u);
@@ -57,7 +57,7 @@ TEST (SavedState, FreshInstanceSavesThe118ByteBlock)
 
 TEST (SavedState, SaveReplacesWhateverTheBlockHeld)
 {
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     juce::MemoryBlock block ("leftover bytes that must go", 27);
     processor.getStateInformation (block);
     EXPECT_EQ (text (block), text (blockFor (freshXml)));
@@ -65,7 +65,7 @@ TEST (SavedState, SaveReplacesWhateverTheBlockHeld)
 
 TEST (SavedState, OffSurvivesARoundTripIntoAFreshInstance)
 {
-    DozuveRedavProcessor source;
+    TarnelProcessor source;
     test::setEnabled (source, false);
     const auto block = saved (source);
 
@@ -73,7 +73,7 @@ TEST (SavedState, OffSurvivesARoundTripIntoAFreshInstance)
     expectedXml.replace (expectedXml.rfind ("1.0"), 3, "0.0");
     EXPECT_EQ (text (block), text (blockFor (expectedXml)));
 
-    DozuveRedavProcessor target;
+    TarnelProcessor target;
     target.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FALSE (test::isEnabled (target));
 
@@ -119,7 +119,7 @@ TEST (SavedState, RejectedBlocksChangeNothing)
 
     for (const auto& c : cases)
     {
-        DozuveRedavProcessor processor;
+        TarnelProcessor processor;
         const auto before = saved (processor);
         processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
         EXPECT_TRUE (test::isEnabled (processor)) << c.name;
@@ -149,14 +149,14 @@ TEST (SavedState, DeepOrSelfExpandingXmlIsIgnoredOnASmallStack)
 
     for (const auto& c : cases)
     {
-        DozuveRedavProcessor processor;
+        TarnelProcessor processor;
         const auto block = blockFor (c.xml.toStdString());
         test::runOnSmallStack ([&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
         EXPECT_TRUE (test::isEnabled (processor)) << c.name;
     }
 
     // The bound leaves room for far larger states than the plug-in writes.
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     const auto wide = blockFor ((header + "<DozuveRedavState>" + off
                                  + juce::String::repeatedString ("<b x=\"1\"/>", 200) + "</DozuveRedavState>").toStdString());
     processor.setStateInformation (wide.getData(), (int) wide.getSize());
@@ -169,7 +169,7 @@ TEST (SavedState, TextOutsideAsciiUpToTheLastCharacterIsKept)
     const std::string xml = "<DozuveRedavState note=\"\xc3\xa9\xe2\x82\xac\xef\xbf\xbf\xf0\x9f\x8e\xb9\xf4\x8f\xbf\xbf\">"
                             "<PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>";
 
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     const auto block = blockFor (xml);
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FALSE (test::isEnabled (processor));
@@ -183,7 +183,7 @@ TEST (SavedState, TextOutsideAsciiUpToTheLastCharacterIsKept)
 
 TEST (SavedState, StoredLengthBeyondTheDataParsesWhatIsThere)
 {
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     auto block = blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
                            "<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>",
                            100000);
@@ -194,7 +194,7 @@ TEST (SavedState, StoredLengthBeyondTheDataParsesWhatIsThere)
 
 TEST (SavedState, AForeignRootNameIsAcceptedAndKept)
 {
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     const auto block = blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
                                  "<OtherState><PARAM id=\"enabled\" value=\"0.0\"/></OtherState>");
     processor.setStateInformation (block.getData(), (int) block.getSize());
@@ -207,7 +207,7 @@ TEST (SavedState, AForeignRootNameIsAcceptedAndKept)
 
 TEST (SavedState, RestoringLeavesHeldNotesToTheNextBlock)
 {
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     processor.prepareToPlay (44100, 512);
 
     juce::AudioBuffer<float> audio (2, 512);
@@ -215,7 +215,7 @@ TEST (SavedState, RestoringLeavesHeldNotesToTheNextBlock)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     processor.processBlock (audio, midi);
 
-    DozuveRedavProcessor offSource;
+    TarnelProcessor offSource;
     test::setEnabled (offSource, false);
     const auto block = saved (offSource);
     processor.setStateInformation (block.getData(), (int) block.getSize());
@@ -254,7 +254,7 @@ TEST (SavedState, OutOfRangeValuesAreSavedAsTheValueThatPlays)
         {
             SCOPED_TRACE (c.given + (startEnabled ? " loaded while on" : " loaded while off"));
 
-            DozuveRedavProcessor processor;
+            TarnelProcessor processor;
             test::setEnabled (processor, startEnabled);
 
             const auto block = blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <DozuveRedavState>"

@@ -1,5 +1,5 @@
-#include "DozuveRedavEditor.h"
-#include "DozuveRedavProcessor.h"
+#include "TarnelEditor.h"
+#include "TarnelProcessor.h"
 #include "SupportSnapshot.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +105,8 @@ const juce::Time capturedAt (2026, 2, 1, 12, 34, 56, 789, false); // 1 March 202
 TEST (SupportSnapshotTest, OneLineWithTheMembersInOrder)
 {
     const ScopedTimeZone utc ("UTC0");
-    DozuveRedavProcessor processor;
-    processor.parameters.getParameter ("enabled")->setValueNotifyingHost (0.0f);
+    TarnelProcessor processor;
+    processor.getParameterState().getParameter ("enabled")->setValueNotifyingHost (0.0f);
 
     const auto text = SupportSnapshot::createSupportProjectJson (processor, capturedAt);
 
@@ -138,9 +138,9 @@ TEST (SupportSnapshotTest, OneLineWithTheMembersInOrder)
     ASSERT_TRUE (decoded.fromBase64Encoding (snapshot["stateBase64"].toString()));
     EXPECT_EQ (state, decoded);
 
-    DozuveRedavProcessor restored;
+    TarnelProcessor restored;
     restored.setStateInformation (decoded.getData(), (int) decoded.getSize());
-    EXPECT_EQ (0.0f, restored.parameters.getRawParameterValue ("enabled")->load());
+    EXPECT_EQ (0.0f, restored.getParameterState().getRawParameterValue ("enabled")->load());
 }
 
 TEST (SupportSnapshotTest, SavedAtCarriesTheLocalOffset)
@@ -214,15 +214,15 @@ TEST (SupportSnapshotTest, AnEmptyStateGivesNoSnapshot)
 
 TEST (SupportSnapshotTest, TheEditorCapturesItsProcessorNow)
 {
-    DozuveRedavProcessor processor;
-    processor.parameters.getParameter ("enabled")->setValueNotifyingHost (0.0f);
+    TarnelProcessor processor;
+    processor.getParameterState().getParameter ("enabled")->setValueNotifyingHost (0.0f);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
     const auto before = juce::Time::getCurrentTime().toMilliseconds();
     juce::String text;
     {
-        DozuveRedavEditor editor (processor);
+        TarnelEditor editor (processor);
         text = editor.createSupportProjectJson();
     }
 

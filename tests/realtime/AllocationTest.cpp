@@ -2,7 +2,7 @@
 // malloc and friends to count allocations (JUCE's containers allocate through them), once
 // under RealtimeSanitizer, which also catches locks and blocking calls.
 
-#include "DozuveRedavProcessor.h"
+#include "TarnelProcessor.h"
 #include "fixtures/RealtimeTraffic.h"
 
 #include <gtest/gtest.h>
@@ -185,9 +185,9 @@ TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
     midi.ensureSize (2048);
     juce::AudioBuffer<float> audio (2, traffic.blockSize);
 
-    DozuveRedavProcessor processor;
+    TarnelProcessor processor;
     processor.prepareToPlay (48000, traffic.blockSize);
-    auto* enabled = processor.parameters.getParameter ("enabled");
+    auto* enabled = processor.getParameterState().getParameter ("enabled");
     enabled->setValueNotifyingHost (mode == Mode::disabled ? 0.0f : 1.0f);
 
     constexpr int warmUpBlocks = 8;
@@ -208,7 +208,7 @@ TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
             enabled->setValueNotifyingHost (block % 14 == 0 ? 0.0f : 1.0f);
 
         if (block % 50 == 0)
-            processor.rearmRequested = true;
+            processor.requestRearm();
 
         {
             RealtimeScope realtime (block >= warmUpBlocks);

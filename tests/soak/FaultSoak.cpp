@@ -15,7 +15,7 @@
 //
 // (The limit can also come from TARNEL_SOAK_MAX_STALL_MS, as CTest passes it.)
 
-#include "DozuveRedavProcessor.h"
+#include "TarnelProcessor.h"
 #include "services/SettingsStore.h"
 #include "services/TelemetryClient.h"
 #include "fixtures/MakerServiceStandIn.h"
@@ -271,7 +271,7 @@ std::vector<juce::MemoryBlock> makeStates()
 struct Instance
 {
     Instance (const juce::String& baseUrl, uint32_t seed)
-        : processor (std::make_unique<DozuveRedavProcessor> (baseUrl)), random (seed)
+        : processor (std::make_unique<TarnelProcessor> (baseUrl)), random (seed)
     {
         processor->prepareToPlay (48000.0, 256);
         audio = std::thread ([this] { play(); });
@@ -324,7 +324,7 @@ struct Instance
         }
     }
 
-    std::unique_ptr<DozuveRedavProcessor> processor;
+    std::unique_ptr<TarnelProcessor> processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::mt19937 random;
     std::thread audio;
@@ -466,7 +466,7 @@ TEST (FaultSoak, InstancesComeAndGoWhileTheServiceMisbehaves)
                         // As the editor asks 250 ms after opening.
                         if (chance (50))
                             steps.time (meter, "request heartbeat",
-                                        [&] { instance->processor->telemetry.requestForcedHeartbeat(); });
+                                        [&] { instance->processor->getTelemetry().requestForcedHeartbeat(); });
                     }
                     else
                     {

@@ -1,17 +1,17 @@
 #include "EnabledSwitch.h"
 
-#include "DozuveRedavProcessor.h"
+#include "TarnelProcessor.h"
 #include "ProductInfo.h"
 
 namespace test
 {
-void setEnabled (DozuveRedavProcessor& processor, bool on)
+void setEnabled (TarnelProcessor& processor, bool on)
 {
-    processor.parameters.getParameter (ProductInfo::enabledParameterId)->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    processor.getParameterState().getParameter (ProductInfo::enabledParameterId)->setValueNotifyingHost (on ? 1.0f : 0.0f);
 }
 
-bool isEnabled (DozuveRedavProcessor& processor)
+bool isEnabled (TarnelProcessor& processor)
 {
-    return processor.parameters.getParameter (ProductInfo::enabledParameterId)->getValue() >= 0.5f;
+    return processor.getParameterState().getParameter (ProductInfo::enabledParameterId)->getValue() >= 0.5f;
 }
 } // namespace test

@@ -1,12 +1,12 @@
 #pragma once
 
-class DozuveRedavProcessor;
+class TarnelProcessor;
 
 namespace test
 {
 /** Switches "Enabled" as a host's automation does, through the parameter. */
-void setEnabled (DozuveRedavProcessor& processor, bool on);
+void setEnabled (TarnelProcessor& processor, bool on);
 
 /** The parameter's current value as the host sees it. */
-bool isEnabled (DozuveRedavProcessor& processor);
+bool isEnabled (TarnelProcessor& processor);
 } // namespace test

@@ -1,5 +1,5 @@
-#include "DozuveRedavEditor.h"
-#include "DozuveRedavProcessor.h"
+#include "TarnelEditor.h"
+#include "TarnelProcessor.h"
 #include "ProductInfo.h"
 #include "TarnelHelpDialog.h"
 #include "fixtures/MakerServiceStandIn.h"
@@ -50,7 +50,7 @@ protected:
                     + "\", \"release_notes_url\": \"https://kelvor.example/notes\"}";
         server.setResponse (MakerServiceStandIn::feedPath, feed);
 
-        processor = std::make_unique<DozuveRedavProcessor> (server.getBaseUrl());
+        processor = std::make_unique<TarnelProcessor> (server.getBaseUrl());
     }
 
     void TearDown() override
@@ -62,7 +62,7 @@ protected:
 
     void openWindow()
     {
-        editor = std::make_unique<DozuveRedavEditor> (*processor);
+        editor = std::make_unique<TarnelEditor> (*processor);
         editor->setTopLeftPosition (60, 40);
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -100,8 +100,8 @@ protected:
     static void screenshot (const juce::String& step) { test::RealPointer::saveScreenshot ("first-run-" + step + ".png"); }
 
     MakerServiceStandIn server;
-    std::unique_ptr<DozuveRedavProcessor> processor;
-    std::unique_ptr<DozuveRedavEditor> editor;
+    std::unique_ptr<TarnelProcessor> processor;
+    std::unique_ptr<TarnelEditor> editor;
     test::RealPointer pointer;
 };
 
@@ -130,7 +130,7 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     const auto body = juce::JSON::parse (server.getRequests (MakerServiceStandIn::heartbeatPath).front().body);
     EXPECT_EQ (juce::String ("tarnel"), body["product"].toString());
     EXPECT_EQ (juce::String (ProductInfo::version), body["version"].toString());
-    EXPECT_EQ (processor->telemetry.config.format, body["format"].toString());
+    EXPECT_EQ (processor->getTelemetry().config.format, body["format"].toString());
     EXPECT_EQ (stored["install_id"].toString(), body["install_id"].toString());
     EXPECT_TRUE (body["install_id"].toString().isNotEmpty());
     EXPECT_EQ (juce::String (ProductInfo::consentVersion), body["consent_version"].toString());
@@ -230,7 +230,7 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     clickOn (message);
     pointer.press ("ctrl+End");
     pointer.type (" The window");
-    auto& corner = find<DozuveRedavEditor::ScaleResetCorner>();
+    auto& corner = find<TarnelEditor::ScaleResetCorner>();
     const auto widthBefore = editor->getWidth();
     const auto grip = corner.getScreenBounds().getCentre();
     pointer.drag (grip, grip + juce::Point<int> (90, 65));

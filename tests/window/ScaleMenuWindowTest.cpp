@@ -1,5 +1,5 @@
-#include "DozuveRedavEditor.h"
-#include "DozuveRedavProcessor.h"
+#include "TarnelEditor.h"
+#include "TarnelProcessor.h"
 #include "ProductInfo.h"
 #include "services/SettingsStore.h"
 #include "support/ComponentSearch.h"
@@ -33,7 +33,7 @@ protected:
         kelvor::SettingsStore (ProductInfo::settingsFolder)
             .setValue ("telemetry", "welcome_version", ProductInfo::welcomeVersion);
 
-        editor = std::make_unique<DozuveRedavEditor> (processor);
+        editor = std::make_unique<TarnelEditor> (processor);
         scaling = test::findChild<kelvor::EditorScaling> (*editor);
         host = test::findChild<kelvor::PopupMenuPlacement::Host> (*editor);
         ASSERT_NE (scaling, nullptr);
@@ -65,8 +65,8 @@ protected:
         return host->getNumChildComponents() > 0 ? host->getChildComponent (0) : nullptr;
     }
 
-    DozuveRedavProcessor processor;
-    std::unique_ptr<DozuveRedavEditor> editor;
+    TarnelProcessor processor;
+    std::unique_ptr<TarnelEditor> editor;
     kelvor::EditorScaling* scaling = nullptr;
     kelvor::PopupMenuPlacement::Host* host = nullptr;
     test::RealPointer pointer;

@@ -10,8 +10,8 @@
 // show it, with no display needed. HOME points at a temporary folder while it runs,
 // so the pictures never depend on, nor change, the user's remembered window size.
 
-#include "DozuveRedavEditor.h"
-#include "DozuveRedavProcessor.h"
+#include "TarnelEditor.h"
+#include "TarnelProcessor.h"
 #include "TarnelHelpDialog.h"
 #include "ui/SupportDialog.h"
 #include "ui/UrlOpener.h"
@@ -54,8 +54,8 @@ bool writePicture (juce::Component& editor, const juce::File& file)
 // A first opening of the window: the editor shows its own welcome dialog.
 bool renderWelcome (const juce::File& folder)
 {
-    DozuveRedavProcessor processor;
-    DozuveRedavEditor editor (processor);
+    TarnelProcessor processor;
+    TarnelEditor editor (processor);
     return writePicture (editor, folder.getChildFile ("welcome-dialog.png"));
 }
 
@@ -68,12 +68,12 @@ void acknowledgeWelcome()
 
 bool render (int percentage, const juce::File& folder)
 {
-    DozuveRedavProcessor processor;
-    DozuveRedavEditor editor (processor);
+    TarnelProcessor processor;
+    TarnelEditor editor (processor);
 
     // As a host resizing the window: the editor adopts the size as its scale.
-    editor.setSize (DozuveRedavEditor::logicalWidth * percentage / 100,
-                    DozuveRedavEditor::logicalHeight * percentage / 100);
+    editor.setSize (TarnelEditor::logicalWidth * percentage / 100,
+                    TarnelEditor::logicalHeight * percentage / 100);
 
     return writePicture (editor, folder.getChildFile ("editor-" + juce::String (percentage) + ".png"));
 }
@@ -81,9 +81,9 @@ bool render (int percentage, const juce::File& folder)
 // The dialogs cover the editor's whole area at 100 %, as they do once the editor carries them.
 bool renderDialogs (const juce::File& folder)
 {
-    DozuveRedavProcessor processor;
-    DozuveRedavEditor editor (processor);
-    editor.setSize (DozuveRedavEditor::logicalWidth, DozuveRedavEditor::logicalHeight);
+    TarnelProcessor processor;
+    TarnelEditor editor (processor);
+    editor.setSize (TarnelEditor::logicalWidth, TarnelEditor::logicalHeight);
 
     TarnelHelpDialog help;
     editor.addChildComponent (help);
@@ -114,9 +114,9 @@ juce::String closedLoopbackUrl()
 
 bool renderSupport (const juce::String& state, const juce::File& folder)
 {
-    DozuveRedavProcessor processor;
-    DozuveRedavEditor editor (processor);
-    editor.setSize (DozuveRedavEditor::logicalWidth, DozuveRedavEditor::logicalHeight);
+    TarnelProcessor processor;
+    TarnelEditor editor (processor);
+    editor.setSize (TarnelEditor::logicalWidth, TarnelEditor::logicalHeight);
 
     kelvor::SupportDialog::Config config;
     config.productId = ProductInfo::productId;

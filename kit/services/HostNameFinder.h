@@ -10,10 +10,10 @@ namespace kelvor
     The wrapper hands over the host's application interface, possibly from any thread; the
     name is sanitised at once and kept under a lock.
 */
-class TelemetryHostContext : public juce::VST3ClientExtensions
+class HostNameFinder : public juce::VST3ClientExtensions
 {
 public:
-    TelemetryHostContext() = default;
+    HostNameFinder() = default;
 
     void setIHostApplication (Steinberg::FUnknown* host) override;
 
@@ -27,6 +27,6 @@ private:
     juce::CriticalSection lock;
     juce::String hostName;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TelemetryHostContext)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostNameFinder)
 };
 } // namespace kelvor

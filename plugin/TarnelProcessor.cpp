@@ -1,6 +1,6 @@
-#include "DozuveRedavProcessor.h"
+#include "TarnelProcessor.h"
 
-#include "DozuveRedavEditor.h"
+#include "TarnelEditor.h"
 #include "ProductInfo.h"
 
 namespace
@@ -68,12 +68,12 @@ bool runsAsInstrument (juce::AudioProcessor::WrapperType type)
 }
 } // namespace
 
-DozuveRedavProcessor::DozuveRedavProcessor()
-    : DozuveRedavProcessor (ProductInfo::serviceBaseUrl)
+TarnelProcessor::TarnelProcessor()
+    : TarnelProcessor (ProductInfo::serviceBaseUrl)
 {
 }
 
-DozuveRedavProcessor::DozuveRedavProcessor (const juce::String& baseUrl)
+TarnelProcessor::TarnelProcessor (const juce::String& baseUrl)
     : juce::AudioProcessor (makeBusesProperties()),
       serviceBaseUrl (baseUrl),
       parameters (*this, nullptr, ProductInfo::stateType, makeParameterLayout()),
@@ -86,15 +86,15 @@ DozuveRedavProcessor::DozuveRedavProcessor (const juce::String& baseUrl)
     updateChecker.start();
 }
 
-DozuveRedavProcessor::~DozuveRedavProcessor() = default;
+TarnelProcessor::~TarnelProcessor() = default;
 
-kelvor::UpdateChecker::Config DozuveRedavProcessor::makeUpdateConfig (const juce::String& baseUrl)
+kelvor::UpdateChecker::Config TarnelProcessor::makeUpdateConfig (const juce::String& baseUrl)
 {
     return { ProductInfo::productId, ProductInfo::productName, ProductInfo::version,
              baseUrl + ProductInfo::updateFeedPath, ProductInfo::settingsFolder };
 }
 
-kelvor::TelemetryClient::Config DozuveRedavProcessor::makeTelemetryConfig (const juce::String& baseUrl)
+kelvor::TelemetryClient::Config TarnelProcessor::makeTelemetryConfig (const juce::String& baseUrl)
 {
     kelvor::TelemetryClient::Config config;
     config.productId = ProductInfo::productId;
@@ -107,7 +107,7 @@ kelvor::TelemetryClient::Config DozuveRedavProcessor::makeTelemetryConfig (const
     config.format = getFormatName (wrapperType);
 
     // Called on the telemetry thread; the context outlives the client (declared before it).
-    config.hostNameProvider = [type = wrapperType, &context = hostContext]() -> juce::String
+    config.hostNameProvider = [type = wrapperType, &context = hostNameFinder]() -> juce::String
     {
         if (type == wrapperType_Standalone)
             return "Standalone";
@@ -126,7 +126,7 @@ kelvor::TelemetryClient::Config DozuveRedavProcessor::makeTelemetryConfig (const
     return config;
 }
 
-juce::String DozuveRedavProcessor::getFormatName (WrapperType type)
+juce::String TarnelProcessor::getFormatName (WrapperType type)
 {
     switch (type)
     {
@@ -143,7 +143,7 @@ juce::String DozuveRedavProcessor::getFormatName (WrapperType type)
     }
 }
 
-juce::AudioProcessor::BusesProperties DozuveRedavProcessor::makeBusesProperties()
+juce::AudioProcessor::BusesProperties TarnelProcessor::makeBusesProperties()
 {
     // The wrapper type is known before the base class is built; in a VST3 host the plug-in
     // shows up as an instrument with a silent stereo output, elsewhere as a pure MIDI effect.
@@ -153,7 +153,7 @@ juce::AudioProcessor::BusesProperties DozuveRedavProcessor::makeBusesProperties(
     return {};
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout DozuveRedavProcessor::makeParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout TarnelProcessor::makeParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<juce::AudioParameterBool> (
@@ -162,45 +162,48 @@ juce::AudioProcessorValueTreeState::ParameterLayout DozuveRedavProcessor::makePa
 }
 
 //==============================================================================
-const juce::String DozuveRedavProcessor::getName() const
+const juce::String TarnelProcessor::getName() const
 {
     return ProductInfo::productName;
 }
 
-bool DozuveRedavProcessor::isMidiEffect() const
+bool TarnelProcessor::isMidiEffect() const
 {
     return ! runsAsInstrument (wrapperType);
 }
 
-juce::AudioProcessorEditor* DozuveRedavProcessor::createEditor()
+juce::AudioProcessorEditor* TarnelProcessor::createEditor()
 {
-    return new DozuveRedavEditor (*this);
+    return new TarnelEditor (*this);
 }
 
-const juce::String DozuveRedavProcessor::getProgramName (int index)
+const juce::String TarnelProcessor::getProgramName (int index)
 {
     // VST3 validators reject an unnamed program, and JUCE's wrapper always publishes one.
     return index == 0 ? "Default" : juce::String();
 }
 
 //==============================================================================
-void DozuveRedavProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+void TarnelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     telemetry.setSampleRate (sampleRate);
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+
+    // Preparing lets every held note go; a Re-arm asked for earlier has nothing left to release.
+    rearmRequested.store (false);
 }
 
-void DozuveRedavProcessor::releaseResources()
+void TarnelProcessor::releaseResources()
 {
     engine.clearTables();
 }
 
-bool DozuveRedavProcessor::isEnabled() const noexcept
+bool TarnelProcessor::isEnabled() const noexcept
 {
     return enabledValue == nullptr || enabledValue->load (std::memory_order_relaxed) >= 0.5f;
 }
 
-void DozuveRedavProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void TarnelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
@@ -216,7 +219,7 @@ void DozuveRedavProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     engine.process (midi, buffer.getNumSamples(), rearmRequested.exchange (false));
 }
 
-bool DozuveRedavProcessor::isHostPlaying() const noexcept
+bool TarnelProcessor::isHostPlaying() const noexcept
 {
     if (auto* head = getPlayHead())
         if (auto position = head->getPosition())
@@ -225,20 +228,20 @@ bool DozuveRedavProcessor::isHostPlaying() const noexcept
     return false;
 }
 
-void DozuveRedavProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void TarnelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     buffer.clear();
     engine.passThroughReleasingAll (midi);
 }
 
 //==============================================================================
-void DozuveRedavProcessor::getStateInformation (juce::MemoryBlock& destData)
+void TarnelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = parameters.copyState().createXml())
         copyXmlToBinary (*xml, destData);
 }
 
-void DozuveRedavProcessor::setStateInformation (const void* data, int sizeInBytes)
+void TarnelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // The root name is not checked; the tree keeps the name it was given and saves it again.
     if (auto xml = parseStateBlock (data, sizeInBytes))
@@ -249,7 +252,7 @@ void DozuveRedavProcessor::setStateInformation (const void* data, int sizeInByte
     }
 }
 
-void DozuveRedavProcessor::keepValuesLegal (juce::ValueTree& state) const
+void TarnelProcessor::keepValuesLegal (juce::ValueTree& state) const
 {
     keepFirstOfEachProperty (state);
 
@@ -270,7 +273,7 @@ void DozuveRedavProcessor::keepValuesLegal (juce::ValueTree& state) const
     }
 }
 
-void DozuveRedavProcessor::keepFirstOfEachProperty (juce::ValueTree tree)
+void TarnelProcessor::keepFirstOfEachProperty (juce::ValueTree tree)
 {
     // XML may give an attribute twice, and the tree then holds both: the framework reads the
     // first, a save writes the last.
@@ -296,7 +299,7 @@ void DozuveRedavProcessor::keepFirstOfEachProperty (juce::ValueTree tree)
         keepFirstOfEachProperty (child);
 }
 
-std::unique_ptr<juce::XmlElement> DozuveRedavProcessor::parseStateBlock (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> TarnelProcessor::parseStateBlock (const void* data, int sizeInBytes)
 {
     // The framework's block layout (copyXmlToBinary), read as getXmlFromBinary reads it.
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
@@ -340,5 +343,5 @@ std::unique_ptr<juce::XmlElement> DozuveRedavProcessor::parseStateBlock (const v
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new DozuveRedavProcessor();
+    return new TarnelProcessor();
 }

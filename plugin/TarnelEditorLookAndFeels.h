@@ -5,9 +5,9 @@
 #include "ui/Palette.h"
 
 /** The editor's palette and the shapes its controls share, for the editor's layout and for
-    its look-and-feels (DozuveRedavEditor::EnabledButtonLookAndFeel, HelpButtonLookAndFeel),
-    which are defined in DozuveRedavEditorLookAndFeels.cpp. */
-namespace DozuveRedavEditorLooks
+    its look-and-feels (TarnelMainPanel::EnabledButtonLookAndFeel, HelpButtonLookAndFeel),
+    which are defined in TarnelEditorLookAndFeels.cpp. */
+namespace TarnelEditorLooks
 {
 namespace Colours
 {
@@ -33,4 +33,4 @@ inline juce::Rectangle<float> insetBounds (const juce::Component& c)
 {
     return { 0.5f, 0.5f, (float) juce::jmax (0, c.getWidth() - 1), (float) juce::jmax (0, c.getHeight() - 1) };
 }
-} // namespace DozuveRedavEditorLooks
+} // namespace TarnelEditorLooks

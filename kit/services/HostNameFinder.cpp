@@ -1,4 +1,4 @@
-#include "TelemetryHostContext.h"
+#include "HostNameFinder.h"
 
 #include <pluginterfaces/vst/ivsthostapplication.h>
 
@@ -32,7 +32,7 @@ juce::String queryHostName (Steinberg::FUnknown* host)
 }
 } // namespace
 
-void TelemetryHostContext::setIHostApplication (Steinberg::FUnknown* host)
+void HostNameFinder::setIHostApplication (Steinberg::FUnknown* host)
 {
     const auto name = sanitiseHostName (queryHostName (host));
 
@@ -40,13 +40,13 @@ void TelemetryHostContext::setIHostApplication (Steinberg::FUnknown* host)
     hostName = name;
 }
 
-juce::String TelemetryHostContext::getHostName() const
+juce::String HostNameFinder::getHostName() const
 {
     const juce::ScopedLock scope (lock);
     return hostName;
 }
 
-juce::String TelemetryHostContext::sanitiseHostName (const juce::String& rawName)
+juce::String HostNameFinder::sanitiseHostName (const juce::String& rawName)
 {
     // A path or a multi-line text is not a product name; rather use the framework's guess.
     if (rawName.containsAnyOf ("/\\\r\n\t"))

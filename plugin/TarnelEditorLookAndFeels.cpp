@@ -1,9 +1,9 @@
-#include "DozuveRedavEditor.h"
-#include "DozuveRedavEditorLookAndFeels.h"
+#include "TarnelMainPanel.h"
+#include "TarnelEditorLookAndFeels.h"
 
-using namespace DozuveRedavEditorLooks;
+using namespace TarnelEditorLooks;
 
-void DozuveRedavEditor::EnabledButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+void TarnelMainPanel::EnabledButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
                                                                        const juce::Colour&, bool isHighlighted,
                                                                        bool isDown)
 {
@@ -54,7 +54,7 @@ void DozuveRedavEditor::EnabledButtonLookAndFeel::drawButtonBackground (juce::Gr
     }
 }
 
-void DozuveRedavEditor::EnabledButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
+void TarnelMainPanel::EnabledButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
                                                                  bool)
 {
     auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
@@ -78,7 +78,7 @@ void DozuveRedavEditor::EnabledButtonLookAndFeel::drawButtonText (juce::Graphics
     g.drawFittedText (button.getButtonText(), x, 0, width, button.getHeight(), juce::Justification::centred, 1);
 }
 
-void DozuveRedavEditor::HelpButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+void TarnelMainPanel::HelpButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
                                                                     const juce::Colour& backgroundColour,
                                                                     bool isHighlighted, bool isDown)
 {
@@ -98,7 +98,7 @@ void DozuveRedavEditor::HelpButtonLookAndFeel::drawButtonBackground (juce::Graph
     g.drawRoundedRectangle (bounds, cornerRadius, 1.1f);
 }
 
-void DozuveRedavEditor::HelpButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+void TarnelMainPanel::HelpButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     g.setColour (button.findColour (juce::TextButton::textColourOffId));
     g.setFont (juce::Font (15.0f, juce::Font::bold));

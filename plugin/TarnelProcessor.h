@@ -2,7 +2,7 @@
 
 #include "NoteHoldEngine.h"
 #include "services/TelemetryClient.h"
-#include "services/TelemetryHostContext.h"
+#include "services/HostNameFinder.h"
 #include "services/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,17 +16,17 @@
     The audio thread touches only the engine, the parameter's atomic value, the Re-arm flag and
     the telemetry client's lock-free playback counter.
 */
-class DozuveRedavProcessor : public juce::AudioProcessor,
+class TarnelProcessor : public juce::AudioProcessor,
                              public juce::VST3ClientExtensions
 {
 public:
     /** Talks to the maker's service at the address set when the module was built. */
-    DozuveRedavProcessor();
+    TarnelProcessor();
 
     /** Talks to the maker's service at another base address, such as a local stand-in. */
-    explicit DozuveRedavProcessor (const juce::String& serviceBaseUrl);
+    explicit TarnelProcessor (const juce::String& serviceBaseUrl);
 
-    ~DozuveRedavProcessor() override;
+    ~TarnelProcessor() override;
 
     /** The telemetry "format" name of a wrapper type. */
     static juce::String getFormatName (WrapperType type);
@@ -61,24 +61,22 @@ public:
 
     /** The wrapper finds the processor's VST3 extensions by casting it; the host's interface
         goes on to the host context, which learns the host's name for telemetry. */
-    void setIHostApplication (Steinberg::FUnknown* host) override { hostContext.setIHostApplication (host); }
+    void setIHostApplication (Steinberg::FUnknown* host) override { hostNameFinder.setIHostApplication (host); }
 
     const NoteHoldEngine& getEngine() const noexcept { return engine; }
 
-    //==============================================================================
-    // In construction order; the editor reaches them through its processor reference.
-
     /** The maker's service (API and pages) this instance talks to. */
-    const juce::String serviceBaseUrl;
+    const juce::String& getServiceBaseUrl() const noexcept { return serviceBaseUrl; }
 
-    juce::AudioProcessorValueTreeState parameters;
-    kelvor::UpdateChecker updateChecker;
-    kelvor::TelemetryHostContext hostContext;
-    kelvor::TelemetryClient telemetry;
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
+    kelvor::UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
+    kelvor::TelemetryClient& getTelemetry() noexcept { return telemetry; }
 
-    /** Set by the editor's "Re-arm Notes" button; the next enabled block releases every held
-        note and clears it. */
-    std::atomic<bool> rearmRequested { false };
+    /** Asks the next enabled block to release every held note ("Re-arm Notes"). Any thread. */
+    void requestRearm() noexcept { rearmRequested.store (true); }
+
+    /** Whether a Re-arm waits for the next enabled block. */
+    bool isRearmPending() const noexcept { return rearmRequested.load(); }
 
 private:
     static BusesProperties makeBusesProperties();
@@ -92,8 +90,18 @@ private:
     bool isEnabled() const noexcept;
     bool isHostPlaying() const noexcept;
 
+    // In construction order.
+    const juce::String serviceBaseUrl;
+    juce::AudioProcessorValueTreeState parameters;
+    kelvor::UpdateChecker updateChecker;
+    kelvor::HostNameFinder hostNameFinder;
+    kelvor::TelemetryClient telemetry;
+
+    // Set by the editor's "Re-arm Notes" button, exchanged back by the audio thread.
+    std::atomic<bool> rearmRequested { false };
+
     NoteHoldEngine engine;
     std::atomic<float>* enabledValue = nullptr;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DozuveRedavProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelProcessor)
 };

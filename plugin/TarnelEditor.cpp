@@ -1,0 +1,214 @@
+#include "TarnelEditor.h"
+
+#include "TarnelEditorLookAndFeels.h"
+#include "TarnelProcessor.h"
+#include "ProductInfo.h"
+#include "SupportSnapshot.h"
+
+using namespace TarnelEditorLooks;
+
+namespace
+{
+constexpr int cornerSize = 18; // the resize grip, in window pixels
+constexpr int heartbeatDelayMs = 250;
+
+kelvor::EditorScaling::Config scalingConfig()
+{
+    kelvor::EditorScaling::Config config;
+    config.baseWidth = TarnelEditor::logicalWidth;
+    config.baseHeight = TarnelEditor::logicalHeight;
+    config.minScale = 0.5;
+    config.maxScale = 2.0;
+    config.defaultScale = 1.0;
+    config.resizableLogicalSize = false;
+    return config;
+}
+
+} // namespace
+
+//==============================================================================
+TarnelEditor::TarnelEditor (TarnelProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p)
+{
+    mainPanel.onHelp = [this] { openHelpDialog(); };
+    mainPanel.onRearm = [this] { processor.requestRearm(); };
+    addAndMakeVisible (mainPanel);
+
+    if (processor.getParameterState().getParameter (ProductInfo::enabledParameterId) != nullptr)
+        enabledAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+            processor.getParameterState(), ProductInfo::enabledParameterId, mainPanel.getEnabledButton());
+
+    // The host may resize the window; the grip is our own corner, which also resets the scale.
+    setResizable (true, false);
+
+    const auto& helpButton = mainPanel.getHelpButton();
+    editorScaling = std::make_unique<kelvor::EditorScaling> (*this, getConstrainer(), ProductInfo::settingsFolder, scalingConfig());
+    editorScaling->setColour (juce::TextButton::buttonColourId, helpButton.findColour (juce::TextButton::buttonColourId));
+    editorScaling->setColour (juce::TextButton::textColourOffId,
+                              helpButton.findColour (juce::TextButton::textColourOffId));
+    editorScaling->setLookAndFeel (&mainPanel.getSmallButtonLook());
+    mainPanel.addAndMakeVisible (*editorScaling);
+    mainPanel.setScaleControl (editorScaling.get());
+
+    createDialogs();
+    mainPanel.addAndMakeVisible (menuHost);
+
+    // A child of the window itself, so it stays 18 pixels whatever the scale.
+    scaleResetCorner = std::make_unique<ScaleResetCorner> (*this, getConstrainer());
+    addAndMakeVisible (*scaleResetCorner);
+
+    // Sets the window size from the remembered scale.
+    editorScaling->attach();
+
+    processor.getUpdateChecker().addChangeListener (this);
+    refreshUpdateBanner();
+    refreshHelpDialog();
+
+    welcomeDialog->showIfNeeded();
+
+    // One heartbeat for this opening of the window, unless it is closed again at once.
+    openingHeartbeat.startTimer (heartbeatDelayMs);
+}
+
+void TarnelEditor::OpeningHeartbeat::timerCallback()
+{
+    stopTimer();
+    owner.getTelemetry().requestForcedHeartbeat();
+}
+
+TarnelEditor::~TarnelEditor()
+{
+    processor.getUpdateChecker().removeChangeListener (this);
+
+    if (editorScaling != nullptr)
+        editorScaling->setLookAndFeel (nullptr);
+}
+
+void TarnelEditor::createDialogs()
+{
+    // Over the main panel, hidden until opened.
+    helpDialog = std::make_unique<TarnelHelpDialog> (processor.getServiceBaseUrl());
+    helpDialog->onContactSupport = [this] { openSupportDialog(); };
+    helpDialog->onTelemetryChanged = [this] (bool on)
+    {
+        processor.getTelemetry().setTelemetryEnabled (on);
+        refreshHelpDialog();
+
+        if (on)
+            processor.getTelemetry().requestHeartbeat();
+    };
+    mainPanel.addChildComponent (*helpDialog);
+
+    const auto& telemetryConfig = processor.getTelemetry().config;
+    kelvor::SupportDialog::Config supportConfig;
+    supportConfig.productId = ProductInfo::productId;
+    supportConfig.productName = ProductInfo::productName;
+    supportConfig.version = telemetryConfig.version;
+    supportConfig.format = telemetryConfig.format;
+    supportConfig.includeProjectLabel = ProductInfo::includeProjectLabel;
+    supportConfig.endpointUrl = processor.getServiceBaseUrl() + ProductInfo::supportPath;
+    supportDialog = std::make_unique<kelvor::SupportDialog> (supportConfig);
+    supportDialog->projectJsonProvider = [this] { return createSupportProjectJson(); };
+    mainPanel.addChildComponent (*supportDialog);
+
+    welcomeDialog = std::make_unique<kelvor::WelcomeDialog> (
+        processor.getTelemetry(),
+        kelvor::WelcomeDialog::Config { ProductInfo::welcomeDescription,
+                                        processor.getServiceBaseUrl() + ProductInfo::welcomeTermsPath });
+    welcomeDialog->onClosed = [this] (bool consent)
+    {
+        refreshHelpDialog();
+
+        if (consent)
+            processor.getTelemetry().requestHeartbeat();
+    };
+    mainPanel.addChildComponent (*welcomeDialog);
+}
+
+void TarnelEditor::openHelpDialog()
+{
+    refreshHelpDialog();
+    helpDialog->show();
+}
+
+void TarnelEditor::openSupportDialog()
+{
+    if (supportDialog != nullptr)
+        supportDialog->open ({});
+}
+
+void TarnelEditor::refreshHelpDialog()
+{
+    if (helpDialog == nullptr)
+        return;
+
+    helpDialog->setTelemetryToggle (processor.getTelemetry().isTelemetryEnabled());
+    helpDialog->resized();
+}
+
+void TarnelEditor::refreshUpdateBanner()
+{
+    const auto& checker = processor.getUpdateChecker();
+    const auto available = checker.isUpdateAvailable();
+
+    mainPanel.setUpdateOffer (available ? juce::URL (checker.getDownloadUrl()) : juce::URL());
+
+    if (helpDialog != nullptr)
+    {
+        if (available)
+            helpDialog->setUpdateInfo (checker.getLatestVersion(), checker.getDownloadUrl());
+        else
+            helpDialog->setUpdateInfo ({}, {});
+    }
+}
+
+void TarnelEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &processor.getUpdateChecker())
+        refreshUpdateBanner();
+}
+
+void TarnelEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (Colours::background);
+}
+
+void TarnelEditor::resized()
+{
+    // A size set by the host or the corner becomes the new scale (and may adjust the size).
+    if (editorScaling != nullptr)
+        editorScaling->editorResized();
+
+    // A zero-width window would make the transform singular; the content then just keeps its
+    // last scale until the window has a size again.
+    if (getWidth() > 0)
+        mainPanel.setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) logicalWidth));
+
+    mainPanel.setBounds (0, 0, logicalWidth, logicalHeight);
+    mainPanel.resized(); // the dialogs and menus follow even when the logical size stays
+
+    if (scaleResetCorner != nullptr)
+    {
+        scaleResetCorner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
+        scaleResetCorner->toFront (false);
+    }
+}
+
+//==============================================================================
+TarnelEditor::ScaleResetCorner::ScaleResetCorner (TarnelEditor& owner,
+                                                       juce::ComponentBoundsConstrainer* ownerConstrainer)
+    : juce::ResizableCornerComponent (&owner, ownerConstrainer), editor (&owner)
+{
+}
+
+void TarnelEditor::ScaleResetCorner::mouseDoubleClick (const juce::MouseEvent&)
+{
+    // Only the factor goes back to the default; a resizable logical size is kept.
+    if (editor->editorScaling != nullptr)
+        editor->editorScaling->resetToDefault();
+}
+
+juce::String TarnelEditor::createSupportProjectJson()
+{
+    return SupportSnapshot::createSupportProjectJson (processor);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "TarnelHelpDialog.h"
+#include "TarnelMainPanel.h"
+#include "ui/EditorScaling.h"
+#include "ui/PopupMenuPlacement.h"
+#include "ui/SupportDialog.h"
+#include "ui/WelcomeDialog.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class TarnelProcessor;
+
+/**
+    The plug-in window: the main panel (`TarnelMainPanel`) scaled as a whole to the window,
+    the UI-size control and the resize corner that choose the scale, the dialogs over the
+    panel, and the wiring of all of them to the processor and the kit's services. Menus open
+    inside the window.
+*/
+class TarnelEditor : public juce::AudioProcessorEditor,
+                     private juce::ChangeListener
+{
+public:
+    static constexpr int logicalWidth = TarnelMainPanel::logicalWidth;
+    static constexpr int logicalHeight = TarnelMainPanel::logicalHeight;
+
+    explicit TarnelEditor (TarnelProcessor&);
+    ~TarnelEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The scaled area that holds every control. */
+    TarnelMainPanel& getContent() noexcept { return mainPanel; }
+
+    /** The current project as the support dialog attaches it; empty when it cannot be captured. */
+    juce::String createSupportProjectJson();
+
+    /** The resize grip in the window's bottom-right corner; a double-click resets the scale. */
+    struct ScaleResetCorner : public juce::ResizableCornerComponent
+    {
+        ScaleResetCorner (TarnelEditor& owner, juce::ComponentBoundsConstrainer* ownerConstrainer);
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+
+        TarnelEditor* editor;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaleResetCorner)
+    };
+
+private:
+    friend class EditorTestAccess;
+
+    void createDialogs();
+    void openHelpDialog();
+    void openSupportDialog();
+    void refreshHelpDialog();
+    void refreshUpdateBanner();
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    TarnelProcessor& processor;
+
+    /** Asks for the heartbeat that follows an opening of the window, once. Owned by the editor,
+        so a window closed sooner asks for nothing and leaves nothing pending behind. */
+    struct OpeningHeartbeat : public juce::Timer
+    {
+        explicit OpeningHeartbeat (TarnelProcessor& p) : owner (p) {}
+        void timerCallback() override;
+
+        TarnelProcessor& owner;
+    };
+
+    OpeningHeartbeat openingHeartbeat { processor };
+
+    TarnelMainPanel mainPanel;
+    std::unique_ptr<TarnelHelpDialog> helpDialog;
+    std::unique_ptr<kelvor::SupportDialog> supportDialog;
+    std::unique_ptr<kelvor::WelcomeDialog> welcomeDialog;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> enabledAttachment;
+    kelvor::PopupMenuPlacement::Host menuHost;
+    std::unique_ptr<ScaleResetCorner> scaleResetCorner;
+    std::unique_ptr<kelvor::EditorScaling> editorScaling;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelEditor)
+};
