@@ -199,6 +199,9 @@ TEST_F (SupportRequestClientTest, RepliesAreWordedByTheTable)
         { "503 with a message", 503, R"({"message": "Maintenance until 10:00"})", false, "Maintenance until 10:00", {} },
         { "499", 499, {}, false, notSent, {} },
         { "404 with ok true", 404, R"({"ok": true})", false, notSent, {} },
+        // Just outside 2xx on either side.
+        { "199 with ok true", 199, R"({"ok": true})", false, notSent, {} },
+        { "300 with ok true", 300, R"({"ok": true})", false, notSent, {} },
         // The reply is read on the client's thread: nesting past any stack and a body larger
         // than any reply are damaged, never a crash or a success.
         { "nested past any stack", 200, "{\"ok\": true, \"x\": " + test::nested ("[", "]", 100000) + "}", false, notSent, {} },
