@@ -47,6 +47,7 @@ struct AbortableRequest::Exchange
 
         result.statusCode = (int) outcome.statusCode;
         result.connected = outcome.statusCode > 0;
+        result.redirectUrl = juce::String::fromUTF8 (outcome.redirectUrl.data(), (int) outcome.redirectUrl.size());
 
         if (outcome.complete)
             result.body = juce::String::fromUTF8 (outcome.body.data(), (int) outcome.body.size());
@@ -101,8 +102,13 @@ struct AbortableRequest::Exchange
         if (webStream.connect (&listener) && ! cancelled)
         {
             result.statusCode = webStream.getStatusCode();
-            result.body = BoundedJson::readText (webStream);
             result.connected = result.statusCode > 0;
+
+            // With no redirect to follow the stream hands every 3xx back, Location and all.
+            if (result.statusCode >= 300 && result.statusCode <= 399)
+                result.redirectUrl = resolveLocation (url, webStream.getResponseHeaders()["Location"]);
+
+            result.body = BoundedJson::readText (webStream);
         }
 
         const std::lock_guard<std::mutex> scope (streamLock);
@@ -190,6 +196,45 @@ void AbortableRequest::abortAndWaitFor (juce::Thread& worker)
     worker.notify();
     abort();
     worker.waitForThreadToExit (-1);
+}
+
+juce::String AbortableRequest::resolveLocation (const juce::String& requestUrl, const juce::String& location)
+{
+    const auto target = location.trim();
+
+    if (target.isEmpty())
+        return {};
+
+    // Already absolute: it starts with a scheme.
+    const auto targetScheme = target.upToFirstOccurrenceOf (":", false, false);
+
+    if (target.containsChar (':') && juce::CharacterFunctions::isLetter (targetScheme[0])
+        && targetScheme.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-."))
+        return target;
+
+    const auto schemeEnd = requestUrl.indexOf ("://");
+
+    if (schemeEnd < 0)
+        return {};
+
+    if (target.startsWith ("//"))
+        return requestUrl.substring (0, schemeEnd + 1) + target;
+
+    const auto pathStart = requestUrl.indexOfAnyOf ("/?#", schemeEnd + 3);
+    const auto origin = pathStart < 0 ? requestUrl : requestUrl.substring (0, pathStart);
+
+    if (target.startsWithChar ('/'))
+        return origin + target;
+
+    auto path = pathStart < 0 ? juce::String() : requestUrl.substring (pathStart).upToFirstOccurrenceOf ("?", false, false)
+                                                                                   .upToFirstOccurrenceOf ("#", false, false);
+    if (! path.startsWithChar ('/'))
+        path = "/" + path;
+
+    if (target.startsWithChar ('?') || target.startsWithChar ('#'))
+        return origin + path + target;
+
+    return origin + path.upToLastOccurrenceOf ("/", true, false) + target;
 }
 
 bool AbortableRequest::isAborted() const

@@ -24,13 +24,15 @@ public:
         bool connected = false; // a status line arrived
         int statusCode = 0;
         juce::String body;      // the whole reply, or nothing when it was longer than BoundedJson allows
+        juce::String redirectUrl; // where a 3xx reply points, resolved against the request's address
     };
 
     AbortableRequest() = default;
     ~AbortableRequest();
 
     /** Blocks the calling thread; gives an unconnected result once cancelled. POSTs the URL's
-        POST data when `usePost` is set. */
+        POST data when `usePost` is set. With `maxRedirects` 0 every 3xx reply comes back as it
+        is, its target in `redirectUrl`, for the caller to follow or not. */
     Result perform (const juce::URL& url, bool usePost, const juce::String& extraHeaders, int timeoutMs,
                     int maxRedirects = 5);
 
@@ -42,6 +44,10 @@ public:
     void resume();
 
     bool isAborted() const;
+
+    /** A Location header's address made absolute against the address that was requested (the
+        network library does this itself where it can). Empty for an empty location. */
+    static juce::String resolveLocation (const juce::String& requestUrl, const juce::String& location);
 
     /** Stops the worker thread that makes this request: asks it to exit, cuts a request in
         flight short and waits until the thread has ended, which is at once: the worker only

@@ -244,6 +244,11 @@ CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
     }
 
     curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &outcome.statusCode);
+
+    if (const char* redirect = nullptr; curl_easy_getinfo (easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK
+                                        && redirect != nullptr)
+        outcome.redirectUrl = redirect;
+
     outcome.complete = result == CURLE_OK && ! cancelled.load();
 
     {

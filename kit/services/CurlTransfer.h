@@ -40,6 +40,7 @@ public:
         long statusCode = 0;   // 0: no status line arrived
         std::string body;
         bool complete = false; // the whole reply arrived, within maxBodyBytes
+        std::string redirectUrl; // a 3xx reply's Location, resolved; only when not following
     };
 
     CurlTransfer() = default;

@@ -130,15 +130,63 @@ void SupportRequestClient::run()
     handedOver = true;
 }
 
+juce::String SupportRequestClient::redirectTarget (const juce::String& endpointUrl, int statusCode,
+                                                  const juce::String& redirectUrl)
+{
+    // 301, 302 and 303 may turn the POST into a GET without its body: not the same message.
+    if (statusCode != 307 && statusCode != 308)
+        return {};
+
+    const auto scheme = redirectUrl.upToFirstOccurrenceOf ("://", false, false);
+    const auto endpointScheme = endpointUrl.upToFirstOccurrenceOf ("://", false, false);
+
+    // Never onto a weaker scheme than the one the user's text was meant to travel over.
+    if (! redirectUrl.contains ("://") || endpointScheme.isEmpty() || ! scheme.equalsIgnoreCase (endpointScheme))
+        return {};
+
+    const auto host = redirectUrl.fromFirstOccurrenceOf ("://", false, false)
+                          .upToFirstOccurrenceOf ("/", false, false)
+                          .upToFirstOccurrenceOf ("?", false, false)
+                          .upToFirstOccurrenceOf ("#", false, false)
+                          .fromLastOccurrenceOf ("@", false, false)
+                          .upToLastOccurrenceOf (":", false, false);
+
+    if (host.isEmpty())
+        return {};
+
+    for (auto c = redirectUrl.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c <= ' ' || *c == 0x7f)
+            return {};
+
+    return redirectUrl;
+}
+
 std::optional<SupportResponse> SupportRequestClient::exchange (const SupportRequest& message)
 {
-    // Redirects are not followed: the user's address, text and project go to the configured
-    // endpoint and nowhere else, and never over a weaker scheme.
-    const auto reply = request.perform (juce::URL (endpointUrl).withPOSTData (createRequestBody (message)), true,
-                                        requestHeaders, timeoutMs, 0);
+    const auto body = createRequestBody (message);
+    auto target = juce::URL (endpointUrl);
+    AbortableRequest::Result reply;
 
-    if (threadShouldExit())
-        return {};
+    // Redirects are followed here, not by the network library, so every platform follows the
+    // same ones and each hop carries the same body and headers.
+    for (int redirects = 0;; ++redirects)
+    {
+        if (threadShouldExit())
+            return {};
+
+        reply = request.perform (target.withPOSTData (body), true, requestHeaders, timeoutMs, 0);
+
+        if (threadShouldExit())
+            return {};
+
+        const auto next = redirectTarget (endpointUrl, reply.statusCode, reply.redirectUrl);
+
+        if (next.isEmpty() || redirects == maxRedirects)
+            break;
+
+        // The server's address exactly as given: parsing could re-encode its query.
+        target = juce::URL::createWithoutParsing (next);
+    }
 
     // No status line at all (a connection dropped before any reply; WinINet reports that as
     // opened) means the service was not reached either.

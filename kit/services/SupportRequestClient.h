@@ -36,6 +36,10 @@ struct SupportResponse
     Posts one support message at a time to the maker's support endpoint on its own thread and
     hands the outcome to a callback on the message thread.
 
+    A reply of 307 or 308 (which keep the method and body) is followed, up to five in a row, to
+    an address of the endpoint's own scheme, posting the same body and headers again; any other
+    redirect is an answer like any non-2xx status.
+
     The callback runs at most once per accepted send. A stopped request delivers nothing unless
     the stop came after its reply was read, so the owner must guard its callback against a late
     delivery. Stopping also cuts the connection short, so neither a hung server nor the owner's
@@ -61,6 +65,8 @@ public:
     static constexpr const char* sentText = "Message sent.";
     static constexpr const char* notSentText = "The support request could not be sent.";
 
+    static constexpr int maxRedirects = 5;
+
     explicit SupportRequestClient (Config config);
     ~SupportRequestClient() override;
 
@@ -78,6 +84,11 @@ public:
 
     /** Reads the server's answer; exposed so the wording rules can be checked on their own. */
     static SupportResponse interpretReply (int statusCode, const juce::String& replyText);
+
+    /** The address a reply sends the message on to, or empty when it is not followed: only 307
+        and 308 to a well-formed absolute address of the endpoint's scheme. */
+    static juce::String redirectTarget (const juce::String& endpointUrl, int statusCode,
+                                        const juce::String& redirectUrl);
 
 private:
     void run() override;

@@ -89,3 +89,31 @@ TEST (AbortableRequest, RepliesArriveWholeOrNotAtAll)
         EXPECT_EQ (c.body, result.body);
     }
 }
+
+// The Windows stream hands a redirect's Location back as the server wrote it.
+TEST (AbortableRequest, LocationsAreResolvedAgainstTheRequestedAddress)
+{
+    const juce::String requested = "https://support.example:8443/api/plugin-support?lang=en#top";
+
+    const struct { const char* location; juce::String resolved; } cases[] = {
+        { "https://eu.support.example/api/plugin-support", "https://eu.support.example/api/plugin-support" },
+        { "  http://other.example/x  ", "http://other.example/x" },
+        { "ftp://files.example/x", "ftp://files.example/x" },
+        { "//eu.support.example/x", "https://eu.support.example/x" },
+        { "/v2/plugin-support", "https://support.example:8443/v2/plugin-support" },
+        { "plugin-support-v2", "https://support.example:8443/api/plugin-support-v2" },
+        { "v2/plugin-support?x=1", "https://support.example:8443/api/v2/plugin-support?x=1" },
+        { "?lang=de", "https://support.example:8443/api/plugin-support?lang=de" },
+        { "", {} },
+        { "   ", {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.location);
+        EXPECT_EQ (c.resolved, AbortableRequest::resolveLocation (requested, c.location));
+    }
+
+    EXPECT_EQ (juce::String ("http://127.0.0.1:9000/moved"), AbortableRequest::resolveLocation ("http://127.0.0.1:9000", "moved"));
+    EXPECT_EQ (juce::String ("http://127.0.0.1:9000/moved"), AbortableRequest::resolveLocation ("http://127.0.0.1:9000?a=1", "/moved"));
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using kelvor::SupportRequest;
 using kelvor::SupportRequestClient;
@@ -67,7 +68,12 @@ protected:
     /** Sends one request and waits for its single delivery. */
     SupportResponse exchange (const SupportRequest& request = makeRequest())
     {
-        SupportRequestClient client (config());
+        return exchangeWith (config().endpointUrl, request);
+    }
+
+    static SupportResponse exchangeWith (const juce::String& endpointUrl, const SupportRequest& request = makeRequest())
+    {
+        SupportRequestClient client ({ endpointUrl, 3000 });
         Outcome outcome;
         EXPECT_TRUE (client.send (request, outcome.callback()));
         EXPECT_TRUE (test::pumpMessagesUntil ([&] { return outcome.deliveries > 0; }, 10000));
@@ -222,20 +228,192 @@ TEST_F (SupportRequestClientTest, RepliesAreWordedByTheTable)
     }
 }
 
-TEST_F (SupportRequestClientTest, RedirectsAreNotFollowed)
+namespace
 {
-    // The user's text goes to the configured address only.
-    auto redirect = reply (307, R"({"ok": true})");
-    redirect.extraHeaders = "Location: " + server.getBaseUrl() + MakerServiceStandIn::heartbeatPath + "\r\n";
-    server.setResponse (path, redirect);
+/** One scripted answer of a redirect walk. In a location, "{home}" and "{other}" stand for the
+    two stand-ins' base addresses and "{otherHost}" for the second one's host and port. */
+struct Hop
+{
+    bool onOther;
+    const char* path;
+    int status;
+    const char* location;
+};
 
-    const auto response = exchange();
+/** The endpoint's stand-in and a second one on another port, as a moved service would be. */
+struct TwoServices
+{
+    juce::String expand (const juce::String& location) const
+    {
+        return location.replace ("{home}", home.getBaseUrl())
+                       .replace ("{otherHost}", "127.0.0.1:" + juce::String (other.getPort()))
+                       .replace ("{other}", other.getBaseUrl());
+    }
 
-    EXPECT_FALSE (response.ok);
-    EXPECT_EQ (307, response.statusCode);
-    EXPECT_EQ (juce::String (SupportRequestClient::notSentText), response.message);
-    EXPECT_EQ (1u, server.getRequests (path).size());
-    EXPECT_TRUE (server.getRequests (MakerServiceStandIn::heartbeatPath).empty());
+    void script (const std::vector<Hop>& hops)
+    {
+        for (auto& hop : hops)
+        {
+            // Every answer says ok, only the last one says "final".
+            auto answer = reply (hop.status, R"({"ok": true, "requestId": "final"})");
+
+            if (hop.location != nullptr)
+            {
+                answer.body = R"({"ok": true, "requestId": "passed on"})";
+                answer.extraHeaders = "Location: " + expand (hop.location) + "\r\n";
+            }
+
+            (hop.onOther ? other : home).setResponse (hop.path, answer);
+        }
+    }
+
+    std::vector<MakerServiceStandIn::Request> requestsAt (const Hop& hop) const
+    {
+        return (hop.onOther ? other : home).getRequests (hop.path);
+    }
+
+    MakerServiceStandIn home, other;
+};
+
+/** Every header line but Host, which names the server each hop went to. */
+juce::StringArray headersBesidesHost (const MakerServiceStandIn::Request& request)
+{
+    auto lines = juce::StringArray::fromLines (request.rawHeaders);
+    lines.removeEmptyStrings();
+
+    for (int i = lines.size(); --i >= 0;)
+        if (lines[i].startsWithIgnoreCase ("host:"))
+            lines.remove (i);
+
+    return lines;
+}
+} // namespace
+
+TEST_F (SupportRequestClientTest, Redirects307And308AreFollowedWithTheSameMessage)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Hop> hops; // the endpoint's answer first, the final answer last
+    } cases[] = {
+        { "307 to another server", { { false, path, 307, "{other}/api/plugin-support" }, { true, path, 200, nullptr } } },
+        { "308 to another server", { { false, path, 308, "{other}/api/plugin-support" }, { true, path, 200, nullptr } } },
+        { "a path on the same server", { { false, path, 307, "/moved/support" }, { false, "/moved/support", 200, nullptr } } },
+        { "five in a row, the limit",
+          { { false, path, 307, "{other}/r1" },
+            { true, "/r1", 308, "{home}/api/r2" },
+            { false, "/api/r2", 307, "r3" }, // relative to /api/
+            { false, "/api/r3", 308, "{other}/r4" },
+            { true, "/r4", 307, "/r5" },
+            { true, "/r5", 200, nullptr } } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TwoServices services;
+        services.script (c.hops);
+
+        const auto response = exchangeWith (services.home.getBaseUrl() + path);
+
+        EXPECT_TRUE (response.ok);
+        EXPECT_EQ (200, response.statusCode);
+        EXPECT_EQ (juce::String ("final"), response.requestId) << "the last answer is the one read";
+
+        EXPECT_EQ (c.hops.size(), services.home.getRequests().size() + services.other.getRequests().size());
+        const auto first = services.requestsAt (c.hops.front());
+        ASSERT_EQ (1u, first.size());
+        EXPECT_EQ (SupportRequestClient::createRequestBody (makeRequest()), first.front().body);
+
+        for (auto& hop : c.hops)
+        {
+            SCOPED_TRACE (hop.path);
+            const auto arrived = services.requestsAt (hop);
+            ASSERT_EQ (1u, arrived.size());
+            EXPECT_EQ (juce::String ("POST"), arrived.front().method);
+            EXPECT_EQ (first.front().body, arrived.front().body) << "byte for byte";
+            EXPECT_EQ (headersBesidesHost (first.front()), headersBesidesHost (arrived.front()))
+                << arrived.front().rawHeaders;
+        }
+    }
+}
+
+TEST_F (SupportRequestClientTest, OtherRedirectsEndAsNotSent)
+{
+    // Each answer says {"ok": true}: a redirect refused is never taken as delivered.
+    const struct
+    {
+        const char* name;
+        int status;
+        const char* location;
+        size_t requestsAtEndpoint;
+    } cases[] = {
+        { "300", 300, "{other}/api/plugin-support", 1 },
+        { "301", 301, "{other}/api/plugin-support", 1 },
+        { "302", 302, "{other}/api/plugin-support", 1 },
+        { "303", 303, "{other}/api/plugin-support", 1 },
+        { "307 to https", 307, "https://{otherHost}/api/plugin-support", 1 },
+        { "308 to ftp", 308, "ftp://{otherHost}/api/plugin-support", 1 },
+        { "307 without a location", 307, nullptr, 1 },
+        { "307 to an address without a host", 307, "http://", 1 },
+        // The sixth redirect in a row is not followed.
+        { "a loop", 307, "{home}/api/plugin-support", 6 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TwoServices services;
+        services.script ({ { false, path, c.status, c.location }, { true, path, 200, nullptr } });
+
+        const auto response = exchangeWith (services.home.getBaseUrl() + path);
+
+        EXPECT_FALSE (response.ok);
+        EXPECT_EQ (c.status, response.statusCode);
+        EXPECT_EQ (juce::String (SupportRequestClient::notSentText), response.message);
+        EXPECT_EQ (c.requestsAtEndpoint, services.home.getRequests (path).size());
+        EXPECT_TRUE (services.other.getRequests().empty());
+    }
+}
+
+TEST (SupportRequestClient, RedirectTargetsKeepTheEndpointsScheme)
+{
+    const juce::String endpoint = "https://support.kelvor.example/api/plugin-support";
+    const juce::String moved = "https://eu.support.kelvor.example/api/plugin-support?v=1";
+
+    const struct
+    {
+        const char* name;
+        int status;
+        juce::String redirectUrl;
+        bool followed;
+    } cases[] = {
+        { "307 to https", 307, moved, true },
+        { "308 to https", 308, moved, true },
+        { "scheme in capitals", 307, "HTTPS://eu.support.kelvor.example/x", true },
+        { "with a port", 308, "https://eu.support.kelvor.example:8443/x", true },
+        { "https to http", 307, "http://eu.support.kelvor.example/api/plugin-support", false },
+        { "https to ftp", 308, "ftp://eu.support.kelvor.example/api/plugin-support", false },
+        { "300", 300, moved, false },
+        { "301", 301, moved, false },
+        { "302", 302, moved, false },
+        { "303", 303, moved, false },
+        { "304", 304, moved, false },
+        { "200 with a target", 200, moved, false },
+        { "no target", 307, {}, false },
+        { "no host", 307, "https:///api/plugin-support", false },
+        { "only a port", 307, "https://:443/api/plugin-support", false },
+        { "not absolute", 307, "/api/plugin-support", false },
+        { "white space inside", 307, "https://eu.support.kelvor.example/a b", false },
+        { "a line break inside", 307, "https://eu.support.kelvor.example/\r\nX-Injected: 1", false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.followed ? c.redirectUrl : juce::String(),
+                   SupportRequestClient::redirectTarget (endpoint, c.status, c.redirectUrl));
+    }
 }
 
 TEST_F (SupportRequestClientTest, AnUnreachableServiceIsReportedAsSuch)
@@ -332,22 +510,30 @@ TEST_F (SupportRequestClientTest, CancellingAtEitherCheckDeliversNothing)
     auto slowBody = reply (200, R"({"ok": true})");
     slowBody.bodyDelayMs = 700;
 
+    auto redirect = reply (307, {});
+    redirect.extraHeaders = "Location: /moved\r\n";
+
     const struct
     {
         const char* name;
         MakerServiceStandIn::Response response;
-    } cases[] = { { "while waiting for the answer", slowHead }, { "while reading the answer", slowBody } };
+        bool redirectedFirst;
+    } cases[] = { { "while waiting for the answer", slowHead, false },
+                  { "while reading the answer", slowBody, false },
+                  { "while waiting for a redirected answer", slowHead, true } };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         server.clearRequests();
-        server.setResponse (path, c.response);
+        server.setResponse (path, c.redirectedFirst ? redirect : c.response);
+        server.setResponse ("/moved", c.response);
+        const auto stalled = c.redirectedFirst ? "/moved" : path;
 
         SupportRequestClient client (config());
         Outcome outcome;
         ASSERT_TRUE (client.send (makeRequest(), outcome.callback()));
-        ASSERT_TRUE (server.waitForRequests (path, 1, 5000));
+        ASSERT_TRUE (server.waitForRequests (stalled, 1, 5000));
         juce::Thread::sleep (150); // the head of a slow body has arrived by now
 
         client.cancel();
