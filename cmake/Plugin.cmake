@@ -51,15 +51,18 @@ target_sources(Tarnel PRIVATE
     plugin/TarnelEditorLookAndFeels.cpp
     plugin/TarnelMainPanel.cpp
     plugin/TarnelProcessor.cpp
+    plugin/SavedStateReader.cpp
     plugin/NoteHoldEngine.cpp
     plugin/SupportSnapshot.cpp
     plugin/TarnelHelpDialog.cpp
     kit/services/AbortableRequest.cpp
     kit/services/BoundedJson.cpp
+    kit/services/BoundedXml.cpp
     kit/services/DetachedThread.cpp
     kit/services/SettingsStore.cpp
     kit/services/SettingsWriter.cpp
     kit/services/SharedFeedFetch.cpp
+    kit/services/StrictUtf8.cpp
     kit/services/TelemetryClient.cpp
     kit/services/SupportRequestClient.cpp
     kit/services/HostNameFinder.cpp

@@ -83,9 +83,6 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout();
     static kelvor::UpdateChecker::Config makeUpdateConfig (const juce::String& baseUrl);
     kelvor::TelemetryClient::Config makeTelemetryConfig (const juce::String& baseUrl);
-    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
-    void keepValuesLegal (juce::ValueTree& state) const;
-    static void keepFirstOfEachProperty (juce::ValueTree tree);
 
     bool isEnabled() const noexcept;
     bool isHostPlaying() const noexcept;

@@ -1,5 +1,7 @@
 #include "BoundedJson.h"
 
+#include "StrictUtf8.h"
+
 namespace kelvor
 {
 juce::var BoundedJson::parse (const juce::String& text)
@@ -22,8 +24,7 @@ juce::String BoundedJson::readText (juce::InputStream& in)
 
 bool BoundedJson::isValidUtf8 (const juce::String& text)
 {
-    const auto* bytes = text.toRawUTF8();
-    return juce::CharPointer_UTF8::isValidString (bytes, (int) text.getNumBytesAsUTF8() + 1);
+    return StrictUtf8::isValid (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
 }
 
 juce::String BoundedJson::stringOrEmpty (const juce::var& value)

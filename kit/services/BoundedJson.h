@@ -28,8 +28,7 @@ struct BoundedJson
     /** A parsed member's text; anything that is not a string reads as empty. */
     static juce::String stringOrEmpty (const juce::var& value);
 
-    /** False for text holding malformed UTF-8, as bytes read from a file or the network can:
-        the framework's text functions may step past the end of such text. */
+    /** False for text that breaks `StrictUtf8`, as bytes read from a file or the network can. */
     static bool isValidUtf8 (const juce::String& text);
 
     /** True when no object or array of the text lies deeper than the given depth, counted

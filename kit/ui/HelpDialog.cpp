@@ -233,113 +233,138 @@ int HelpDialog::Content::addTextBlock (const juce::String& text, int x, int y, i
     return height;
 }
 
-void HelpDialog::Content::updateLayout (int a)
+void HelpDialog::Content::updateLayout (int width)
 {
-    const auto& config = owner->config;
-    const auto b = juce::jmax (1, a - textInset);
-    int c = top;
+    const auto textWidth = juce::jmax (1, width - textInset);
 
     blocks.clear();
+    auto y = layOutUpdateCard (textWidth);
+    y = layOutSections (y, textWidth);
+    y = layOutMcp (y, textWidth);
+    y = layOutPrivacy (y, textWidth);
+    y = layOutNotices (y, textWidth);
+
+    setSize (width, y + 44);
+    repaint();
+}
+
+int HelpDialog::Content::layOutUpdateCard (int textWidth)
+{
     downloadUpdateLink.setVisible (updateVersion.isNotEmpty());
     updateCard = {};
 
-    if (updateVersion.isNotEmpty())
-    {
-        const bool compact = b < 480;
-        const auto cardHeight = compact ? 90 : 64;
-        const auto tw = compact ? b - 24 : b - 168;
-        updateCard = { left, top, b, cardHeight };
+    if (updateVersion.isEmpty())
+        return top;
 
-        const auto t = addTextBlock ("Update available: v" + updateVersion, cardTextX, 30, tw, 15.0f, Colours::text,
-                                     true);
-        addTextBlock ("Download the latest " + config.productName + " version.", cardTextX, t + 34, tw, 13.0f,
-                      Colours::secondaryText, false);
+    // A narrow card puts the link under the text instead of beside it.
+    const bool compact = textWidth < 480;
+    const auto cardHeight = compact ? 90 : 64;
+    const auto cardTextWidth = compact ? textWidth - 24 : textWidth - 168;
+    updateCard = { left, top, textWidth, cardHeight };
 
-        if (compact)
-            downloadUpdateLink.setBounds (cardTextX, 78, 138, linkHeight);
-        else
-            downloadUpdateLink.setBounds (b - 130, 40, 138, linkHeight);
+    const auto titleHeight = addTextBlock ("Update available: v" + updateVersion, cardTextX, 30, cardTextWidth, 15.0f,
+                                           Colours::text, true);
+    addTextBlock ("Download the latest " + owner->config.productName + " version.", cardTextX, titleHeight + 34,
+                  cardTextWidth, 13.0f, Colours::secondaryText, false);
 
-        c = cardHeight + 44;
-    }
+    if (compact)
+        downloadUpdateLink.setBounds (cardTextX, 78, 138, linkHeight);
+    else
+        downloadUpdateLink.setBounds (textWidth - 130, 40, 138, linkHeight);
 
-    const auto k = juce::jmin (2 * b / 5, 220);
+    return cardHeight + 44;
+}
 
-    for (auto& section : config.sections)
+int HelpDialog::Content::layOutSections (int y, int textWidth)
+{
+    const auto labelColumnWidth = juce::jmin (2 * textWidth / 5, 220);
+
+    for (auto& section : owner->config.sections)
     {
         if (section.title.isNotEmpty())
-            c += addTextBlock (section.title, left, c, b, headingHeight, Colours::accent, true) + 8;
+            y += addTextBlock (section.title, left, y, textWidth, headingHeight, Colours::accent, true) + 8;
 
         if (section.body.isNotEmpty())
-            c += addTextBlock (section.body, left, c, b, bodyHeight, Colours::text, false) + 12;
+            y += addTextBlock (section.body, left, y, textWidth, bodyHeight, Colours::text, false) + 12;
 
         for (auto& row : section.rows)
         {
-            const auto labelHeight = addTextBlock (row.label, left, c, k - 12, bodyHeight, Colours::text, false);
-            const auto textHeight = addTextBlock (row.text, k + left, c, b - k, bodyHeight, Colours::text, false);
-            c += juce::jmax (22, labelHeight, textHeight) + 2;
+            const auto labelHeight = addTextBlock (row.label, left, y, labelColumnWidth - 12, bodyHeight, Colours::text, false);
+            const auto textHeight = addTextBlock (row.text, labelColumnWidth + left, y, textWidth - labelColumnWidth,
+                                                  bodyHeight, Colours::text, false);
+            y += juce::jmax (22, labelHeight, textHeight) + 2;
         }
 
-        c += 12;
+        y += 12;
     }
 
-    const bool mcpShown = config.mcpDescription.isNotEmpty();
-    mcpLink.setVisible (mcpShown);
-    copyIdButton.setVisible (mcpShown);
-    instanceIdLabel.setVisible (mcpShown);
+    return y;
+}
+
+int HelpDialog::Content::layOutMcp (int y, int textWidth)
+{
+    const auto& config = owner->config;
+    const bool shown = config.mcpDescription.isNotEmpty();
+    mcpLink.setVisible (shown);
+    copyIdButton.setVisible (shown);
+    instanceIdLabel.setVisible (shown);
     mcpCard = {};
 
-    if (mcpShown)
-    {
-        c += addTextBlock ("Kelvor MCP", left, c, b, headingHeight, Colours::accent, true) + 8;
-        c += addTextBlock (config.mcpDescription, left, c, b, bodyHeight, Colours::text, false) + 12;
+    if (! shown)
+        return y;
 
-        const bool narrow = b < 420;
-        const auto ch = narrow ? 88 : 58;
-        mcpCard = { left, c, b, ch };
+    y += addTextBlock ("Kelvor MCP", left, y, textWidth, headingHeight, Colours::accent, true) + 8;
+    y += addTextBlock (config.mcpDescription, left, y, textWidth, bodyHeight, Colours::text, false) + 12;
 
-        addTextBlock ("Current instance ID", cardTextX, c + 8, b - 24, 12.0f, Colours::secondaryText, true);
-        instanceIdLabel.setBounds (cardTextX, c + 28, narrow ? b - 24 : b - 112, 18);
-        copyIdButton.setBounds (b - 68, narrow ? c + 56 : c + 17, 76, 24);
-        mcpLink.setBounds (left, c + ch + 8, 190, linkHeight);
-        c += ch + 56;
-    }
+    // A narrow card puts "Copy ID" under the ID instead of beside it.
+    const bool narrow = textWidth < 420;
+    const auto cardHeight = narrow ? 88 : 58;
+    mcpCard = { left, y, textWidth, cardHeight };
 
-    c += addTextBlock ("Privacy", left, c, b, headingHeight, Colours::accent, true) + 8;
-    telemetryToggle.setBounds (left, c, b, 24);
+    addTextBlock ("Current instance ID", cardTextX, y + 8, textWidth - 24, 12.0f, Colours::secondaryText, true);
+    instanceIdLabel.setBounds (cardTextX, y + 28, narrow ? textWidth - 24 : textWidth - 112, 18);
+    copyIdButton.setBounds (textWidth - 68, narrow ? y + 56 : y + 17, 76, 24);
+    mcpLink.setBounds (left, y + cardHeight + 8, 190, linkHeight);
+    return y + cardHeight + 56;
+}
+
+int HelpDialog::Content::layOutPrivacy (int y, int textWidth)
+{
+    y += addTextBlock ("Privacy", left, y, textWidth, headingHeight, Colours::accent, true) + 8;
+    telemetryToggle.setBounds (left, y, textWidth, 24);
 
     const auto consent = TelemetryClient::getConsentDescription();
 
-    if (consent.isNotEmpty())
+    if (consent.isEmpty())
     {
-        const auto d = addTextBlock (consent, left, c + 32, b, bodyHeight, Colours::text, false);
-        termsLink.setBounds (left, c + d + 44, 160, linkHeight);
-        c += d + 92;
-    }
-    else
-    {
-        termsLink.setBounds (left, c + 32, 160, linkHeight);
-        c += 80;
+        termsLink.setBounds (left, y + 32, 160, linkHeight);
+        return y + 80;
     }
 
-    c += addTextBlock ("Third-party notices", left, c, b, headingHeight, Colours::accent, true) + 8;
+    const auto consentHeight = addTextBlock (consent, left, y + 32, textWidth, bodyHeight, Colours::text, false);
+    termsLink.setBounds (left, y + consentHeight + 44, 160, linkHeight);
+    return y + consentHeight + 92;
+}
+
+int HelpDialog::Content::layOutNotices (int y, int textWidth)
+{
+    const auto& config = owner->config;
+    y += addTextBlock ("Third-party notices", left, y, textWidth, headingHeight, Colours::accent, true) + 8;
 
     const auto credit = config.creditsText.isNotEmpty() ? "Built with JUCE. " + config.creditsText
                                                         : juce::String ("Built with JUCE.");
-    c += addTextBlock (credit, left, c, b, bodyHeight, Colours::text, false) + 12;
+    y += addTextBlock (credit, left, y, textWidth, bodyHeight, Colours::text, false) + 12;
 
     extraLink.setVisible (config.extraLinkUrl.isNotEmpty());
 
     if (extraLink.isVisible())
     {
-        extraLink.setBounds (left, c, b, linkHeight);
-        c += 32;
+        extraLink.setBounds (left, y, textWidth, linkHeight);
+        y += 32;
     }
 
-    noticesLink.setBounds (left, c, 180, linkHeight);
-
-    setSize (a, c + 44);
-    repaint();
+    noticesLink.setBounds (left, y, 180, linkHeight);
+    return y;
 }
 
 void HelpDialog::Content::paint (juce::Graphics& g)

@@ -103,6 +103,13 @@ public:
         UrlOpener::Hyperlink extraLink;
 
     private:
+        // Each part takes the top of its first line and gives the top of what follows it.
+        int layOutUpdateCard (int textWidth);
+        int layOutSections (int y, int textWidth);
+        int layOutMcp (int y, int textWidth);
+        int layOutPrivacy (int y, int textWidth);
+        int layOutNotices (int y, int textWidth);
+
         int addTextBlock (const juce::String& text, int x, int y, int width, float fontHeight, juce::Colour colour,
                           bool bold);
         void copyInstanceId();
