@@ -33,3 +33,17 @@ add_custom_target(tarnel_windows_zip ALL DEPENDS "${TARNEL_WINDOWS_ZIP}")
 # Windows programs built from here (the tests) run under Wine, in a prefix of the build's own.
 set(TARNEL_WINEPREFIX "${CMAKE_BINARY_DIR}/wine")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tools/wine-run.sh")
+
+# The installer (packaging/windows), made with NSIS. The build's own is never signed, whatever
+# the environment holds; tools/package.sh makes the shipped one, signed when the maker asks.
+set(TARNEL_WINDOWS_INSTALLER "${CMAKE_BINARY_DIR}/Tarnel-${PROJECT_VERSION}-windows-x64-setup.exe")
+add_custom_command(OUTPUT "${TARNEL_WINDOWS_INSTALLER}"
+    COMMAND "${CMAKE_COMMAND}" -E env --unset=TARNEL_SIGNING_PFX --unset=TARNEL_SIGNING_PASSWORD
+        "${PROJECT_SOURCE_DIR}/packaging/windows/make-installer.sh" "${TARNEL_VST3_BUNDLE}"
+        "${PROJECT_VERSION}" "${TARNEL_WINDOWS_INSTALLER}" "${TARNEL_SERVICE_BASE_URL}"
+    DEPENDS Tarnel_VST3 "$<TARGET_FILE:Tarnel_VST3>"
+        "${PROJECT_SOURCE_DIR}/packaging/windows/Tarnel.nsi"
+        "${PROJECT_SOURCE_DIR}/packaging/windows/make-installer.sh"
+    COMMENT "Making ${TARNEL_WINDOWS_INSTALLER}"
+    VERBATIM)
+add_custom_target(tarnel_windows_installer ALL DEPENDS "${TARNEL_WINDOWS_INSTALLER}")

@@ -12,3 +12,11 @@ add_test(NAME tarnel_windows_module
         "-DZIP=${TARNEL_WINDOWS_ZIP}"
         -P "${PROJECT_SOURCE_DIR}/cmake/CheckWindowsModule.cmake")
 set_tests_properties(tarnel_windows_module PROPERTIES LABELS host)
+
+# The installer under Wine, in a prefix of the test's own (tests/package). tools/test.sh runs
+# it as a step of its own.
+add_test(NAME tarnel_windows_installer
+    COMMAND "${PROJECT_SOURCE_DIR}/tests/package/check-windows-installer.sh"
+        "${TARNEL_WINDOWS_INSTALLER}" "${PROJECT_VERSION}" "${TARNEL_VST3_BUNDLE}"
+        "$<TARGET_FILE:tarnel_host_tests>" "${CMAKE_BINARY_DIR}/installer-test")
+set_tests_properties(tarnel_windows_installer PROPERTIES LABELS installer)

@@ -4,9 +4,12 @@
 #                                         /usr/bin/tarnel and its desktop entry)
 #   Tarnel-<version>-linux-x86_64.tar.gz  Tarnel.vst3, Tarnel.lv2 and the Standalone app, to copy
 #                                         into ~/.vst3, ~/.lv2 and anywhere
+#   Tarnel-<version>-windows-x64-setup.exe  the Windows installer (packaging/windows), signed when
+#                                         TARNEL_SIGNING_PFX and TARNEL_SIGNING_PASSWORD supply a
+#                                         certificate (packaging/windows/sign.sh)
 #   Tarnel-<version>-windows-x64.zip      the Windows module (tools/build-windows.sh)
 #   SHA256SUMS                            their SHA-256 sums (sha256sum -c SHA256SUMS)
-# --linux-only leaves the Windows build and its zip out.
+# --linux-only leaves the Windows build, its installer and its zip out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,8 +53,11 @@ tar -C "$work" --owner=0 --group=0 --sort=name -czf "$out/$name.tar.gz" "$name"
 if [ "$windows" = yes ]; then
     tools/build-windows.sh
     cp "build-windows/Tarnel-${version}-windows-x64.zip" "$out/"
+    website="$(sed -n 's/^TARNEL_SERVICE_BASE_URL:[A-Z]*=//p' build-windows/CMakeCache.txt)"
+    packaging/windows/make-installer.sh build-windows/Tarnel_artefacts/Release/VST3/Tarnel.vst3 \
+        "$version" "$out/Tarnel-${version}-windows-x64-setup.exe" "$website"
 fi
 
-(cd "$out" && sha256sum -- *.deb *.tar.gz $(ls *.zip 2> /dev/null) > SHA256SUMS)
+(cd "$out" && sha256sum -- *.deb *.tar.gz $(ls *.exe *.zip 2> /dev/null) > SHA256SUMS)
 echo "Packages in $out:"
 (cd "$out" && ls -l && cat SHA256SUMS)

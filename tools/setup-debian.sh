@@ -16,11 +16,16 @@ packages=(
     iproute2 iptables python3  # the network conditions test
     ardour jackd2 lilv-utils
     dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies
+    lintian   # judges the Debian package in its test
 )
 
 if [ "${1:-}" = "--windows" ]; then
     # dpkg-dev unpacks the source packages that tools/setup-windows-deps.sh builds.
     packages+=(mingw-w64 libz-mingw-w64-dev wine64 dpkg-dev)
+    # The installer: built with NSIS, signed and verified with osslsigncode, its test
+    # certificate made with openssl. Its stub is 32-bit so that 32-bit Windows gets our own
+    # refusal rather than a loader error; Wine runs it with wine32.
+    packages+=(nsis osslsigncode openssl wine32:i386)
 fi
 
 missing=()
@@ -41,5 +46,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

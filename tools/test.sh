@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite: the Linux build's
-# tests, the same suites under AddressSanitizer and ThreadSanitizer, the fuzz targets, then the
-# Windows x64 module cross-built and checked under Wine.
+# tests, the same suites under AddressSanitizer and ThreadSanitizer, the fuzz targets, the
+# Windows x64 module cross-built and checked under Wine with its installer, then the packages.
 #
 # Every step runs and reports even when an earlier one failed; the summary at the end lists
 # them all, and the exit status is 1 when any failed.
@@ -38,6 +38,20 @@ fuzz() {
     esac
 }
 
+# Everything shipped, made as a release is made, and its sums checked.
+packages() {
+    local version
+    version="$(sed -n 's/^project(Tarnel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+    tools/package.sh || return
+    (cd build/packages && sha256sum -c SHA256SUMS) || return
+    diff <(awk '{ print $2 }' build/packages/SHA256SUMS | sort) - << NAMES
+Tarnel-$version-linux-x86_64.tar.gz
+Tarnel-$version-windows-x64-setup.exe
+Tarnel-$version-windows-x64.zip
+tarnel_${version}_amd64.deb
+NAMES
+}
+
 step "install what is missing" tools/setup-debian.sh --windows
 step "Linux build" tools/build.sh
 step "Linux tests" ctest --test-dir build --output-on-failure
@@ -45,7 +59,9 @@ step "AddressSanitizer" tools/sanitize.sh asan
 step "ThreadSanitizer" tools/sanitize.sh tsan
 step "fuzzing" fuzz
 step "Windows build" tools/build-windows.sh
-step "Windows tests under Wine" ctest --test-dir build-windows --output-on-failure
+step "Windows tests under Wine" ctest --test-dir build-windows --output-on-failure -LE installer
+step "Windows installer under Wine" ctest --test-dir build-windows --output-on-failure -L installer
+step "packages and their sums" packages
 
 echo
 echo "=== summary"
