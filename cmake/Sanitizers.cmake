@@ -16,6 +16,9 @@ endif()
 # (tools/sanitizers) can apply; the scripts set halt_on_error, so any other report stops the
 # program instead of being printed and forgotten.
 add_compile_options(-fno-omit-frame-pointer -g1)
+# With debug information ccache hashes the working folder; mapped, it is the same in every
+# clone, so a clean clone reuses what another one compiled.
+add_compile_options("-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.")
 
 if(TARNEL_SANITIZER STREQUAL "asan")
     add_compile_options(-fsanitize=address,undefined)

@@ -17,12 +17,12 @@ step() {
     local started=$SECONDS
     echo "=== $name"
 
-    if "$@"; then
-        results+=("passed  $name ($((SECONDS - started)) s)")
-    else
-        results+=("FAILED  $name ($((SECONDS - started)) s)")
+    local outcome=passed
+    if ! "$@"; then
+        outcome=FAILED
         failed=1
     fi
+    results+=("$(printf '%-32s %6s s  %s' "$name" "$((SECONDS - started))" "$outcome")")
 }
 
 # The kept regression inputs must pass. New inputs found in this short run are reported and kept
@@ -44,7 +44,7 @@ packages() {
     version="$(sed -n 's/^project(Tarnel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
     tools/package.sh || return
     (cd build/packages && sha256sum -c SHA256SUMS) || return
-    diff <(awk '{ print $2 }' build/packages/SHA256SUMS | sort) - << NAMES
+    diff <(awk '{ print $2 }' build/packages/SHA256SUMS | LC_ALL=C sort) - << NAMES
 Tarnel-$version-linux-x86_64.tar.gz
 Tarnel-$version-windows-x64-setup.exe
 Tarnel-$version-windows-x64.zip
@@ -65,5 +65,7 @@ step "packages and their sums" packages
 
 echo
 echo "=== summary"
+printf '%-32s %8s  %s\n' step time outcome
 printf '%s\n' "${results[@]}"
+printf '%-32s %6s s\n' total "$SECONDS"
 exit "$failed"
