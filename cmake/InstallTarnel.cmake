@@ -30,5 +30,41 @@ Exec=${bin_folder}/tarnel
 Icon=audio-x-generic
 Terminal=false
 Categories=AudioVideo;Audio;Midi;
+Keywords=MIDI;loop;note;hold;plug-in;
 ")
 file(INSTALL DESTINATION "${applications_folder}" TYPE FILE FILES "${entry}")
+
+# Stripped when asked (`cmake --install --strip`, CPack): the symbols are kept apart in the
+# build folder, linked from each binary, for reading a crash report of this very build.
+if(CMAKE_INSTALL_DO_STRIP)
+    file(MAKE_DIRECTORY "${TARNEL_BINARY_DIR}/debug-symbols")
+    foreach(binary "${bin_folder}/tarnel" "${lv2_folder}/Tarnel.lv2/libTarnel.so"
+                   "${vst3_folder}/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so")
+        get_filename_component(name "${binary}" NAME)
+        set(symbols "${TARNEL_BINARY_DIR}/debug-symbols/${name}.debug")
+        set(installed "$ENV{DESTDIR}${binary}")
+        execute_process(COMMAND "${TARNEL_OBJCOPY}" --only-keep-debug "${installed}" "${symbols}"
+            COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND "${TARNEL_STRIP}" --strip-unneeded --remove-section=.comment
+                                --remove-section=.note "${installed}"
+            COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND "${TARNEL_OBJCOPY}" "--add-gnu-debuglink=${symbols}" "${installed}"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+endif()
+
+# The system layout carries Debian's documents: the copyright file, the changelog and the
+# manual page, compressed as policy asks.
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL TARNEL_DEFAULT_PREFIX)
+    set(doc_folder "${CMAKE_INSTALL_PREFIX}/share/doc/tarnel")
+    set(compressed "${TARNEL_BINARY_DIR}/debian/compressed")
+    file(MAKE_DIRECTORY "${compressed}")
+    foreach(file changelog tarnel.1)
+        execute_process(COMMAND gzip -9n -c "${TARNEL_DEBIAN_FILES}/${file}"
+            OUTPUT_FILE "${compressed}/${file}.gz" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+    file(INSTALL DESTINATION "${doc_folder}" TYPE FILE FILES "${TARNEL_DEBIAN_FILES}/copyright"
+        "${compressed}/changelog.gz")
+    file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/man/man1" TYPE FILE
+        FILES "${compressed}/tarnel.1.gz")
+endif()

@@ -8,8 +8,22 @@
 # built from source is the user's own, and hosts look in ~/.vst3 and ~/.lv2 anyway.
 set(TARNEL_DEFAULT_PREFIX /usr/local)
 
+# What Debian's policy asks of a package beside the programs: the copyright file, the changelog
+# and the manual page, under the maintainer's address at the service's domain.
+string(REGEX REPLACE "^https://" "" TARNEL_PACKAGE_HOST "${TARNEL_SERVICE_BASE_URL}")
+set(TARNEL_PACKAGE_CONTACT "packages@${TARNEL_PACKAGE_HOST}")
+set(TARNEL_VERSION "${PROJECT_VERSION}")
+set(TARNEL_JUCE_VERSION "${JUCE_VERSION}")
+string(TIMESTAMP TARNEL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+foreach(file copyright changelog tarnel.1)
+    configure_file("packaging/debian/${file}.in" "${CMAKE_BINARY_DIR}/debian/${file}" @ONLY)
+endforeach()
+
 install(CODE "
     set(TARNEL_DEFAULT_PREFIX \"${TARNEL_DEFAULT_PREFIX}\")
+    set(TARNEL_DEBIAN_FILES \"${CMAKE_BINARY_DIR}/debian\")
+    set(TARNEL_STRIP \"${CMAKE_STRIP}\")
+    set(TARNEL_OBJCOPY \"${CMAKE_OBJCOPY}\")
     set(TARNEL_VST3_BUNDLE \"${TARNEL_VST3_BUNDLE}\")
     set(TARNEL_LV2_BUNDLE \"${TARNEL_LV2_BUNDLE}\")
     set(TARNEL_STANDALONE \"$<TARGET_FILE:Tarnel_Standalone>\")
@@ -21,12 +35,15 @@ set(CPACK_PACKAGE_NAME tarnel)
 set(CPACK_PACKAGE_VENDOR "KELVOR")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "MIDI note hold for looping clips (VST3, LV2 and standalone)")
-set(CPACK_PACKAGE_DESCRIPTION "Tarnel sits on a DAW track between a MIDI source and an instrument.
-When a clip loops, it holds each note-off back 30 ms and, if the same key comes back inside
-that window, drops both, so the instrument hears one continuous note.")
+set(CPACK_PACKAGE_DESCRIPTION "Tarnel sits on a DAW track between a MIDI source and an
+instrument. When a clip loops, it holds each note-off back 30 ms and, if the
+same key comes back inside that window, drops both, so the instrument hears
+one continuous note.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KELVOR")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KELVOR <${TARNEL_PACKAGE_CONTACT}>")
+# Stripped in the package; the symbols go apart, into <build>/debug-symbols (cmake/InstallTarnel.cmake).
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installing: `cmake --install` puts everything into the user's own folders. The Debian package
-# as a user gets it: CPack makes it from the build; its control data names
-# it and declares the libraries it needs; it holds exactly the bundles, the Standalone app and
-# its desktop entry, in Debian's system folders; dpkg installs it into a scratch root (never the
+# as a user gets it: CPack makes it from the build; its control data names it and declares the
+# libraries it needs; Debian's lintian finds neither errors nor warnings, and the symbols
+# stripped from its binaries are kept in the build folder; it holds exactly the bundles, the
+# Standalone app, its desktop entry, manual page, copyright file and changelog, in Debian's
+# system folders; dpkg installs it into a scratch root (never the
 # real system), where the host-level tests load the VST3, lv2info reads the LV2 and every binary
 # finds its libraries; dpkg removes it without leaving a file behind.
 # Usage: check-deb.sh CPackConfig.cmake VERSION tarnel_host_tests check-lv2info.sh LV2_URI
@@ -61,8 +63,21 @@ expected="./usr/bin/tarnel
 ./usr/lib/lv2/Tarnel.lv2/manifest.ttl
 ./usr/lib/lv2/Tarnel.lv2/ui.ttl
 ./usr/lib/vst3/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so
-./usr/share/applications/tarnel.desktop"
+./usr/share/applications/tarnel.desktop
+./usr/share/doc/tarnel/changelog.gz
+./usr/share/doc/tarnel/copyright
+./usr/share/man/man1/tarnel.1.gz"
 [ "$files" = "$expected" ] || fail "the package holds other files than expected"
+
+echo "== As Debian's lintian judges it"
+# Errors and warnings fail; its notes about policy niceties do not.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1 \
+    || { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
+grep -v "running with root privileges" "$work/lintian.log" || echo "no tags"
+for binary in usr/bin/tarnel usr/lib/lv2/Tarnel.lv2/libTarnel.so usr/lib/vst3/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so; do
+    name="$(basename "$binary")"
+    [ -s "$(dirname "$config")/debug-symbols/$name.debug" ] || fail "no symbols kept for $binary"
+done
 
 echo "== Installed into a scratch root"
 root="$work/root"
