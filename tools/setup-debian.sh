@@ -17,6 +17,7 @@ packages=(
     ardour jackd2 lilv-utils
     dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies
     lintian   # judges the Debian package in its test
+    graphviz  # draws docs/architecture.svg (tools/draw-architecture.sh)
 )
 
 if [ "${1:-}" = "--windows" ]; then
