@@ -63,19 +63,19 @@ void TarnelMainPanel::EnabledButtonLookAndFeel::drawButtonText (juce::Graphics& 
     if (! button.isEnabled())
         colour = colour.withMultipliedAlpha (0.5f);
 
-    auto x = 12;
+    auto textX = 12;
     auto width = juce::jmax (0, button.getWidth() - 24);
 
     if (button.getClickingTogglesState())
     {
         const auto shift = juce::jmin (14, width);
-        x += 14;
+        textX += 14;
         width -= shift;
     }
 
     g.setColour (colour);
     g.setFont (juce::Font (15.0f, juce::Font::bold));
-    g.drawFittedText (button.getButtonText(), x, 0, width, button.getHeight(), juce::Justification::centred, 1);
+    g.drawFittedText (button.getButtonText(), textX, 0, width, button.getHeight(), juce::Justification::centred, 1);
 }
 
 void TarnelMainPanel::HelpButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,

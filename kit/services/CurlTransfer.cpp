@@ -121,63 +121,24 @@ curl_slist* toHeaderList (const std::string& headers)
 
 void shutGateAtExit()
 {
-    auto& g = gate();
-    g.shut = true;
+    auto& exitGate = gate();
+    exitGate.shut = true;
 
     {
-        const std::lock_guard<std::mutex> lock (g.transfersLock);
+        const std::lock_guard<std::mutex> lock (exitGate.transfersLock);
 
-        for (auto* transfer : g.transfers)
+        for (auto* transfer : exitGate.transfers)
             transfer->cancel();
     }
 
     // Bounded by one step of libcurl's work: a step never waits for the network.
-    while (g.inside.load() > 0)
+    while (exitGate.inside.load() > 0)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
-} // namespace
 
-CurlTransfer::~CurlTransfer()
+void configure (CURL* easy, const CurlTransfer::Request& request, curl_slist* headerList, BodySink& sink,
+                std::atomic<bool>& cancelled)
 {
-    cancel();
-}
-
-void CurlTransfer::cancel()
-{
-    cancelled = true;
-    const std::lock_guard<std::mutex> lock (wakeLock);
-
-    if (multi != nullptr)
-        curl_multi_wakeup (static_cast<CURLM*> (multi));
-}
-
-CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
-{
-    Outcome outcome;
-    prepareProcess();
-
-    auto& g = gate();
-
-    if (! g.enter())
-        parkUntilExit();
-
-    CURL* easy = curl_easy_init();
-    CURLM* multiHandle = curl_multi_init();
-
-    if (easy == nullptr || multiHandle == nullptr)
-    {
-        if (easy != nullptr)
-            curl_easy_cleanup (easy);
-
-        if (multiHandle != nullptr)
-            curl_multi_cleanup (multiHandle);
-
-        g.leave();
-        return outcome;
-    }
-
-    BodySink sink { outcome, request.maxBodyBytes };
-    auto* headerList = toHeaderList (request.headers);
     const auto timeoutSeconds = std::max (1L, request.connectTimeoutMs / 1000);
 
     curl_easy_setopt (easy, CURLOPT_URL, request.url.c_str());
@@ -204,19 +165,11 @@ CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
         curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) request.body.size());
         curl_easy_setopt (easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
     }
+}
 
-    curl_multi_add_handle (multiHandle, easy);
-
-    {
-        const std::lock_guard<std::mutex> lock (wakeLock);
-        multi = multiHandle;
-    }
-
-    {
-        const std::lock_guard<std::mutex> lock (g.transfersLock);
-        g.transfers.insert (this);
-    }
-
+// Drives the exchange until it ends or is cancelled; called and left inside the exit gate.
+CURLcode runUntilDone (CURLM* multiHandle, ExitGate& exitGate, const std::atomic<bool>& cancelled)
+{
     CURLcode result = CURLE_AGAIN;
 
     while (! cancelled.load())
@@ -236,12 +189,72 @@ CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
             break;
 
         // Waiting on the sockets holds no gate: the exit handler need not wait for the network.
-        g.leave();
+        exitGate.leave();
         curl_multi_poll (multiHandle, nullptr, 0, 1000, nullptr);
 
-        if (! g.enter())
+        if (! exitGate.enter())
             parkUntilExit();
     }
+
+    return result;
+}
+} // namespace
+
+CurlTransfer::~CurlTransfer()
+{
+    cancel();
+}
+
+void CurlTransfer::cancel()
+{
+    cancelled = true;
+    const std::lock_guard<std::mutex> lock (wakeLock);
+
+    if (multi != nullptr)
+        curl_multi_wakeup (static_cast<CURLM*> (multi));
+}
+
+CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
+{
+    Outcome outcome;
+    prepareProcess();
+
+    auto& exitGate = gate();
+
+    if (! exitGate.enter())
+        parkUntilExit();
+
+    CURL* easy = curl_easy_init();
+    CURLM* multiHandle = curl_multi_init();
+
+    if (easy == nullptr || multiHandle == nullptr)
+    {
+        if (easy != nullptr)
+            curl_easy_cleanup (easy);
+
+        if (multiHandle != nullptr)
+            curl_multi_cleanup (multiHandle);
+
+        exitGate.leave();
+        return outcome;
+    }
+
+    BodySink sink { outcome, request.maxBodyBytes };
+    auto* headerList = toHeaderList (request.headers);
+    configure (easy, request, headerList, sink, cancelled);
+    curl_multi_add_handle (multiHandle, easy);
+
+    {
+        const std::lock_guard<std::mutex> lock (wakeLock);
+        multi = multiHandle;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (exitGate.transfersLock);
+        exitGate.transfers.insert (this);
+    }
+
+    const auto result = runUntilDone (multiHandle, exitGate, cancelled);
 
     curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &outcome.statusCode);
 
@@ -252,8 +265,8 @@ CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
     outcome.complete = result == CURLE_OK && ! cancelled.load();
 
     {
-        const std::lock_guard<std::mutex> lock (g.transfersLock);
-        g.transfers.erase (this);
+        const std::lock_guard<std::mutex> lock (exitGate.transfersLock);
+        exitGate.transfers.erase (this);
     }
 
     {
@@ -265,7 +278,7 @@ CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
     curl_easy_cleanup (easy);
     curl_multi_cleanup (multiHandle);
     curl_slist_free_all (headerList);
-    g.leave();
+    exitGate.leave();
     return outcome;
 }
 } // namespace kelvor

@@ -171,10 +171,10 @@ void EditorScaling::editorResized()
         return;
     }
 
-    const auto w = juce::roundToInt (editor.getWidth() / scale);
-    const auto h = juce::roundToInt (editor.getHeight() / scale);
-    logicalWidth = w < config.minLogicalWidth ? config.minLogicalWidth : juce::jmin (w, config.maxLogicalWidth);
-    logicalHeight = h < config.minLogicalHeight ? config.minLogicalHeight : juce::jmin (h, config.maxLogicalHeight);
+    const auto width = juce::roundToInt (editor.getWidth() / scale);
+    const auto height = juce::roundToInt (editor.getHeight() / scale);
+    logicalWidth = width < config.minLogicalWidth ? config.minLogicalWidth : juce::jmin (width, config.maxLogicalWidth);
+    logicalHeight = height < config.minLogicalHeight ? config.minLogicalHeight : juce::jmin (height, config.maxLogicalHeight);
     applyScale (scale);
 }
 

@@ -50,8 +50,8 @@ constexpr int scrollStepY = 48;
 constexpr int contentScrollBarRoom = 12;
 
 // Body layout, in content pixels.
-constexpr int left = 20;
-constexpr int top = 20;
+constexpr int textLeft = 20;
+constexpr int bodyTop = 20;
 constexpr int textInset = 40;
 constexpr int cardTextX = 32;
 constexpr int linkHeight = 24;
@@ -215,7 +215,7 @@ void HelpDialog::Content::CopyFeedback::timerCallback()
     startTimer (juce::jmax (1, (int) (juce::int32) (next - now)));
 }
 
-int HelpDialog::Content::addTextBlock (const juce::String& text, int x, int y, int width, float fontHeight,
+int HelpDialog::Content::addTextBlock (const juce::String& text, int textX, int rowTop, int width, float fontHeight,
                                        juce::Colour colour, bool bold)
 {
     juce::AttributedString attributed;
@@ -229,7 +229,7 @@ int HelpDialog::Content::addTextBlock (const juce::String& text, int x, int y, i
 
     const auto height = (int) std::ceil (layout->getHeight());
     blocks.push_back ({ text, std::move (layout),
-                        juce::Rectangle<float> ((float) x, (float) y, (float) width, (float) height) });
+                        juce::Rectangle<float> ((float) textX, (float) rowTop, (float) width, (float) height) });
     return height;
 }
 
@@ -238,13 +238,13 @@ void HelpDialog::Content::updateLayout (int width)
     const auto textWidth = juce::jmax (1, width - textInset);
 
     blocks.clear();
-    auto y = layOutUpdateCard (textWidth);
-    y = layOutSections (y, textWidth);
-    y = layOutMcp (y, textWidth);
-    y = layOutPrivacy (y, textWidth);
-    y = layOutNotices (y, textWidth);
+    auto rowTop = layOutUpdateCard (textWidth);
+    rowTop = layOutSections (rowTop, textWidth);
+    rowTop = layOutMcp (rowTop, textWidth);
+    rowTop = layOutPrivacy (rowTop, textWidth);
+    rowTop = layOutNotices (rowTop, textWidth);
 
-    setSize (width, y + 44);
+    setSize (width, rowTop + 44);
     repaint();
 }
 
@@ -254,13 +254,13 @@ int HelpDialog::Content::layOutUpdateCard (int textWidth)
     updateCard = {};
 
     if (updateVersion.isEmpty())
-        return top;
+        return bodyTop;
 
     // A narrow card puts the link under the text instead of beside it.
     const bool compact = textWidth < 480;
     const auto cardHeight = compact ? 90 : 64;
     const auto cardTextWidth = compact ? textWidth - 24 : textWidth - 168;
-    updateCard = { left, top, textWidth, cardHeight };
+    updateCard = { textLeft, bodyTop, textWidth, cardHeight };
 
     const auto titleHeight = addTextBlock ("Update available: v" + updateVersion, cardTextX, 30, cardTextWidth, 15.0f,
                                            Colours::text, true);
@@ -275,33 +275,33 @@ int HelpDialog::Content::layOutUpdateCard (int textWidth)
     return cardHeight + 44;
 }
 
-int HelpDialog::Content::layOutSections (int y, int textWidth)
+int HelpDialog::Content::layOutSections (int rowTop, int textWidth)
 {
     const auto labelColumnWidth = juce::jmin (2 * textWidth / 5, 220);
 
     for (auto& section : owner->config.sections)
     {
         if (section.title.isNotEmpty())
-            y += addTextBlock (section.title, left, y, textWidth, headingHeight, Colours::accent, true) + 8;
+            rowTop += addTextBlock (section.title, textLeft, rowTop, textWidth, headingHeight, Colours::accent, true) + 8;
 
         if (section.body.isNotEmpty())
-            y += addTextBlock (section.body, left, y, textWidth, bodyHeight, Colours::text, false) + 12;
+            rowTop += addTextBlock (section.body, textLeft, rowTop, textWidth, bodyHeight, Colours::text, false) + 12;
 
         for (auto& row : section.rows)
         {
-            const auto labelHeight = addTextBlock (row.label, left, y, labelColumnWidth - 12, bodyHeight, Colours::text, false);
-            const auto textHeight = addTextBlock (row.text, labelColumnWidth + left, y, textWidth - labelColumnWidth,
+            const auto labelHeight = addTextBlock (row.label, textLeft, rowTop, labelColumnWidth - 12, bodyHeight, Colours::text, false);
+            const auto textHeight = addTextBlock (row.text, labelColumnWidth + textLeft, rowTop, textWidth - labelColumnWidth,
                                                   bodyHeight, Colours::text, false);
-            y += juce::jmax (22, labelHeight, textHeight) + 2;
+            rowTop += juce::jmax (22, labelHeight, textHeight) + 2;
         }
 
-        y += 12;
+        rowTop += 12;
     }
 
-    return y;
+    return rowTop;
 }
 
-int HelpDialog::Content::layOutMcp (int y, int textWidth)
+int HelpDialog::Content::layOutMcp (int rowTop, int textWidth)
 {
     const auto& config = owner->config;
     const bool shown = config.mcpDescription.isNotEmpty();
@@ -311,60 +311,60 @@ int HelpDialog::Content::layOutMcp (int y, int textWidth)
     mcpCard = {};
 
     if (! shown)
-        return y;
+        return rowTop;
 
-    y += addTextBlock ("Kelvor MCP", left, y, textWidth, headingHeight, Colours::accent, true) + 8;
-    y += addTextBlock (config.mcpDescription, left, y, textWidth, bodyHeight, Colours::text, false) + 12;
+    rowTop += addTextBlock ("Kelvor MCP", textLeft, rowTop, textWidth, headingHeight, Colours::accent, true) + 8;
+    rowTop += addTextBlock (config.mcpDescription, textLeft, rowTop, textWidth, bodyHeight, Colours::text, false) + 12;
 
     // A narrow card puts "Copy ID" under the ID instead of beside it.
     const bool narrow = textWidth < 420;
     const auto cardHeight = narrow ? 88 : 58;
-    mcpCard = { left, y, textWidth, cardHeight };
+    mcpCard = { textLeft, rowTop, textWidth, cardHeight };
 
-    addTextBlock ("Current instance ID", cardTextX, y + 8, textWidth - 24, 12.0f, Colours::secondaryText, true);
-    instanceIdLabel.setBounds (cardTextX, y + 28, narrow ? textWidth - 24 : textWidth - 112, 18);
-    copyIdButton.setBounds (textWidth - 68, narrow ? y + 56 : y + 17, 76, 24);
-    mcpLink.setBounds (left, y + cardHeight + 8, 190, linkHeight);
-    return y + cardHeight + 56;
+    addTextBlock ("Current instance ID", cardTextX, rowTop + 8, textWidth - 24, 12.0f, Colours::secondaryText, true);
+    instanceIdLabel.setBounds (cardTextX, rowTop + 28, narrow ? textWidth - 24 : textWidth - 112, 18);
+    copyIdButton.setBounds (textWidth - 68, narrow ? rowTop + 56 : rowTop + 17, 76, 24);
+    mcpLink.setBounds (textLeft, rowTop + cardHeight + 8, 190, linkHeight);
+    return rowTop + cardHeight + 56;
 }
 
-int HelpDialog::Content::layOutPrivacy (int y, int textWidth)
+int HelpDialog::Content::layOutPrivacy (int rowTop, int textWidth)
 {
-    y += addTextBlock ("Privacy", left, y, textWidth, headingHeight, Colours::accent, true) + 8;
-    telemetryToggle.setBounds (left, y, textWidth, 24);
+    rowTop += addTextBlock ("Privacy", textLeft, rowTop, textWidth, headingHeight, Colours::accent, true) + 8;
+    telemetryToggle.setBounds (textLeft, rowTop, textWidth, 24);
 
     const auto consent = TelemetryClient::getConsentDescription();
 
     if (consent.isEmpty())
     {
-        termsLink.setBounds (left, y + 32, 160, linkHeight);
-        return y + 80;
+        termsLink.setBounds (textLeft, rowTop + 32, 160, linkHeight);
+        return rowTop + 80;
     }
 
-    const auto consentHeight = addTextBlock (consent, left, y + 32, textWidth, bodyHeight, Colours::text, false);
-    termsLink.setBounds (left, y + consentHeight + 44, 160, linkHeight);
-    return y + consentHeight + 92;
+    const auto consentHeight = addTextBlock (consent, textLeft, rowTop + 32, textWidth, bodyHeight, Colours::text, false);
+    termsLink.setBounds (textLeft, rowTop + consentHeight + 44, 160, linkHeight);
+    return rowTop + consentHeight + 92;
 }
 
-int HelpDialog::Content::layOutNotices (int y, int textWidth)
+int HelpDialog::Content::layOutNotices (int rowTop, int textWidth)
 {
     const auto& config = owner->config;
-    y += addTextBlock ("Third-party notices", left, y, textWidth, headingHeight, Colours::accent, true) + 8;
+    rowTop += addTextBlock ("Third-party notices", textLeft, rowTop, textWidth, headingHeight, Colours::accent, true) + 8;
 
     const auto credit = config.creditsText.isNotEmpty() ? "Built with JUCE. " + config.creditsText
                                                         : juce::String ("Built with JUCE.");
-    y += addTextBlock (credit, left, y, textWidth, bodyHeight, Colours::text, false) + 12;
+    rowTop += addTextBlock (credit, textLeft, rowTop, textWidth, bodyHeight, Colours::text, false) + 12;
 
     extraLink.setVisible (config.extraLinkUrl.isNotEmpty());
 
     if (extraLink.isVisible())
     {
-        extraLink.setBounds (left, y, textWidth, linkHeight);
-        y += 32;
+        extraLink.setBounds (textLeft, rowTop, textWidth, linkHeight);
+        rowTop += 32;
     }
 
-    noticesLink.setBounds (left, y, 180, linkHeight);
-    return y;
+    noticesLink.setBounds (textLeft, rowTop, 180, linkHeight);
+    return rowTop;
 }
 
 void HelpDialog::Content::paint (juce::Graphics& g)
@@ -449,14 +449,10 @@ void HelpDialog::setUpIconButton (juce::DrawableButton& button, const juce::Stri
     addAndMakeVisible (button);
 }
 
-juce::Rectangle<int> HelpDialog::getPanelBounds (int w, int h)
+juce::Rectangle<int> HelpDialog::getPanelBounds (int dialogWidth, int dialogHeight)
 {
-    const auto margin = juce::jmin (juce::jmin (w, h) / marginDivisor, maxMargin);
-    const auto roomX = juce::jmax (0, w - 2 * margin);
-    const auto roomY = juce::jmax (0, h - 2 * margin);
-    const auto width = juce::jmin (roomX, maxPanelWidth);
-    const auto height = juce::jmin (roomY, maxPanelHeight);
-    return { margin + (roomX - width) / 2, margin + (roomY - height) / 2, width, height };
+    const auto margin = juce::jmin (juce::jmin (dialogWidth, dialogHeight) / marginDivisor, maxMargin);
+    return centreCard ({ dialogWidth, dialogHeight }, margin, margin, maxPanelWidth, maxPanelHeight);
 }
 
 void HelpDialog::paintCard (juce::Graphics& g, juce::Rectangle<int> panel)

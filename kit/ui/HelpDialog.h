@@ -105,12 +105,12 @@ public:
     private:
         // Each part takes the top of its first line and gives the top of what follows it.
         int layOutUpdateCard (int textWidth);
-        int layOutSections (int y, int textWidth);
-        int layOutMcp (int y, int textWidth);
-        int layOutPrivacy (int y, int textWidth);
-        int layOutNotices (int y, int textWidth);
+        int layOutSections (int rowTop, int textWidth);
+        int layOutMcp (int rowTop, int textWidth);
+        int layOutPrivacy (int rowTop, int textWidth);
+        int layOutNotices (int rowTop, int textWidth);
 
-        int addTextBlock (const juce::String& text, int x, int y, int width, float fontHeight, juce::Colour colour,
+        int addTextBlock (const juce::String& text, int textX, int rowTop, int width, float fontHeight, juce::Colour colour,
                           bool bold);
         void copyInstanceId();
 

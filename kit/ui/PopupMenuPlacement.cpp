@@ -47,20 +47,21 @@ juce::PopupMenu::Options placeMenu (const juce::PopupMenu::Options& options)
     const auto availW = juce::jmax (0, parent->getWidth() - 2 * margin);
     const auto availH = juce::jmax (0, parent->getHeight() - 2 * margin);
 
-    const auto r = parent->getLocalArea (nullptr, options.getTargetScreenArea());
+    const auto targetArea = parent->getLocalArea (nullptr, options.getTargetScreenArea());
 
-    const auto x = r.getX() < margin ? margin : juce::jmin (r.getX(), juce::jmax (0, availW - r.getWidth()) + margin);
-    const auto y = r.getY() < margin ? margin
-                                     : juce::jmin (r.getY(), juce::jmax (0, availH - r.getHeight()) + margin);
-    const auto w = juce::jmin (r.getWidth(), availW);
-    const auto h = juce::jmin (r.getHeight(), availH);
+    const auto menuX = targetArea.getX() < margin ? margin
+                                              : juce::jmin (targetArea.getX(), juce::jmax (0, availW - targetArea.getWidth()) + margin);
+    const auto menuY = targetArea.getY() < margin ? margin
+                                              : juce::jmin (targetArea.getY(), juce::jmax (0, availH - targetArea.getHeight()) + margin);
+    const auto menuWidth = juce::jmin (targetArea.getWidth(), availW);
+    const auto menuHeight = juce::jmin (targetArea.getHeight(), availH);
 
-    const auto centreY = y + h / 2;
+    const auto centreY = menuY + menuHeight / 2;
     const auto middle = availH / 2 + margin;
     const auto above = centreY > middle;
 
-    auto bandTop = above ? margin : y + h;
-    auto bandHeight = juce::jmax (0, above ? y - margin : availH - (y + h) + margin);
+    auto bandTop = above ? margin : menuY + menuHeight;
+    auto bandHeight = juce::jmax (0, above ? menuY - margin : availH - (menuY + menuHeight) + margin);
 
     if (bandHeight < minimumBandHeight)
     {
@@ -71,11 +72,11 @@ juce::PopupMenu::Options placeMenu (const juce::PopupMenu::Options& options)
     host->setBounds (margin, bandTop, availW, bandHeight);
     host->toFront (false);
 
-    auto strip = juce::Rectangle<int> (x, above ? y - 1 : y + h, juce::jmax (1, w), 1);
+    auto strip = juce::Rectangle<int> (menuX, above ? menuY - 1 : menuY + menuHeight, juce::jmax (1, menuWidth), 1);
 
     // The framework clips the target area to the host less the menu's border, and a strip on
     // the host's very edge clips to nothing: the menu then opens at the host's top-left corner.
-    // Nudged just inside that border, the strip keeps the menu against the target.
+    // Nudged just inside that border, the strip keeps the menu against the targetArea.
     const auto border = target->getLookAndFeel().getPopupMenuBorderSizeWithOptions (options);
     const auto inside = host->getBounds().reduced (juce::jmax (0, border));
 

@@ -170,7 +170,7 @@ void WelcomeDialog::layOutCard (juce::Rectangle<int> card)
     const auto header = DialogLook::getHeaderArea (card, getFrame());
     const auto footer = DialogLook::getFooterArea (card, getFrame());
     const auto inner = juce::jmax (card.getWidth() - 2 * padding, 0);
-    const auto x = card.getX() + padding;
+    const auto textLeft = card.getX() + padding;
 
     auto buttonRow = footer.reduced (padding, buttonInset);
     continueButton.setBounds (buttonRow.removeFromRight (continueWidth));
@@ -178,13 +178,13 @@ void WelcomeDialog::layOutCard (juce::Rectangle<int> card)
 
     // The stack: each item takes what it needs of the room left, so a low card cuts the later
     // items first.
-    auto y = header.getBottom() + stackGap;
+    auto nextTop = header.getBottom() + stackGap;
     auto room = juce::jmax (card.getHeight() - header.getHeight() - footer.getHeight() - 2 * stackGap, 0);
 
     const auto take = [&] (int height)
     {
-        const juce::Rectangle<int> area (x, y, inner, juce::jmin (height, room));
-        y += area.getHeight();
+        const juce::Rectangle<int> area (textLeft, nextTop, inner, juce::jmin (height, room));
+        nextTop += area.getHeight();
         room -= area.getHeight();
         return area;
     };
