@@ -17,7 +17,8 @@ packages=(
     ardour jackd2 lilv-utils
     dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies
     lintian   # judges the Debian package in its test
-    graphviz  # draws docs/architecture.svg (tools/draw-architecture.sh)
+    graphviz  # draws docs/architecture.svg; never with its recommended fonts-liberation2,
+              # which JUCE would take as its sans-serif, changing every picture
 )
 
 if [ "${1:-}" = "--windows" ]; then
