@@ -34,6 +34,21 @@ DialogLook::DialogLook (Style s)
     setColour (juce::TooltipWindow::outlineColourId, Palette::border);
 }
 
+DialogLook::Frame DialogLook::formFrame (int headerHeight, int footerHeight, float footerAlpha, float footerLineAlpha)
+{
+    Frame frame;
+    frame.backdrop = Palette::dimming;
+    frame.card = Palette::base;
+    frame.header = Palette::raised;
+    frame.footer = Palette::surface.withAlpha (footerAlpha);
+    frame.footerLine = Palette::border.withAlpha (footerLineAlpha);
+    frame.border = Palette::border;
+    frame.headerHeight = headerHeight;
+    frame.footerHeight = footerHeight;
+    frame.borderThickness = 2.0f;
+    return frame;
+}
+
 juce::Font DialogLook::getControlFont() const
 {
     return juce::Font (style.textHeight, style.boldText ? juce::Font::bold : juce::Font::plain);

@@ -33,6 +33,10 @@ public:
         float borderThickness = 1.0f;
     };
 
+    /** The card of a form over a dimmed editor: raised header, surface footer, a 2-pixel outline.
+        The footer's shades differ a little from form to form. */
+    static Frame formFrame (int headerHeight, int footerHeight, float footerAlpha, float footerLineAlpha);
+
     explicit DialogLook (Style);
 
     const Style& getStyle() const noexcept { return style; }

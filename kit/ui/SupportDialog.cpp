@@ -81,25 +81,11 @@ DialogLook::Style style()
     return s;
 }
 
-DialogLook::Frame frame()
-{
-    DialogLook::Frame f;
-    f.backdrop = Palette::dimming;
-    f.card = Palette::base;
-    f.header = Palette::raised;
-    f.footer = Palette::surface.withAlpha (0.78f);
-    f.footerLine = Palette::border.withAlpha (0.4f);
-    f.border = Palette::border;
-    f.headerHeight = Layout::titleHeight;
-    f.footerHeight = Layout::footerHeight;
-    f.borderThickness = 2.0f;
-    return f;
-}
 } // namespace
 
 //==============================================================================
 SupportDialog::SupportDialog (Config c)
-    : Overlay (Layer::support, style(), frame()),
+    : Overlay (Layer::support, style(), DialogLook::formFrame (Layout::titleHeight, Layout::footerHeight, 0.78f, 0.4f)),
       config (std::move (c)),
       requestClient ({ config.endpointUrl, requestTimeoutMs })
 {

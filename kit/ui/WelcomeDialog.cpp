@@ -70,25 +70,11 @@ DialogLook::Style style()
     return s;
 }
 
-DialogLook::Frame frame()
-{
-    DialogLook::Frame f;
-    f.backdrop = Palette::dimming;
-    f.card = Palette::base;
-    f.header = Palette::raised;
-    f.footer = Palette::surface.withAlpha (0.72f);
-    f.footerLine = Palette::border.withAlpha (0.38f);
-    f.border = Palette::border;
-    f.headerHeight = headerHeight;
-    f.footerHeight = footerHeight;
-    f.borderThickness = 2.0f;
-    return f;
-}
 } // namespace
 
 //==============================================================================
 WelcomeDialog::WelcomeDialog (TelemetryClient& client, Config config)
-    : Overlay (Layer::welcome, style(), frame()),
+    : Overlay (Layer::welcome, style(), DialogLook::formFrame (headerHeight, footerHeight, 0.72f, 0.38f)),
       telemetry (client),
       productName (trimmedOr (client.config.productName, defaultProductName)),
       description (config.description.trim()),
