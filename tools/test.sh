@@ -55,6 +55,7 @@ NAMES
 step "install what is missing" tools/setup-debian.sh --windows
 step "Linux build" tools/build.sh
 step "Linux tests" ctest --test-dir build --output-on-failure
+step "Steinberg's VST3 validator" tests/host/steinberg/validate.sh
 step "AddressSanitizer" tools/sanitize.sh asan
 step "ThreadSanitizer" tools/sanitize.sh tsan
 step "fuzzing" fuzz
