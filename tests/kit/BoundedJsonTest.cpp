@@ -65,6 +65,18 @@ TEST (BoundedJson, TheLimitAndBeyond)
     EXPECT_TRUE (BoundedJson::parse (juce::String::fromUTF8 (malformed)).isVoid());
     EXPECT_FALSE (BoundedJson::parse (juce::String::fromUTF8 ("{\"name\": \"Caf\xc3\xa9\"}")).isVoid());
 
+    // The same strict rule as a saved state: the longest legal forms pass, an overlong form, an
+    // encoded surrogate or a value past U+10FFFF does not.
+    const struct { const char* name; const char* text; bool valid; } forms[] = {
+        { "U+FFFF and U+10FFFF", "{\"n\": \"\xef\xbf\xbf\xf4\x8f\xbf\xbf\"}", true },
+        { "overlong slash", "{\"n\": \"\xc0\xaf\"}", false },
+        { "surrogate", "{\"n\": \"\xed\xa0\x80\"}", false },
+        { "past U+10FFFF", "{\"n\": \"\xf4\x90\x80\x80\"}", false },
+    };
+
+    for (const auto& form : forms)
+        EXPECT_EQ (form.valid, ! BoundedJson::parse (juce::String (juce::CharPointer_UTF8 (form.text))).isVoid()) << form.name;
+
     const auto large = "[\"" + juce::String::repeatedString ("x", BoundedJson::maxBytes) + "\"]";
     EXPECT_TRUE (BoundedJson::parse (large).isVoid());
 
