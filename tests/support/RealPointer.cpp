@@ -49,6 +49,28 @@ void RealPointer::click (juce::Point<int> screenPosition)
     pumpMessages (100);
 }
 
+bool RealPointer::clickWhenReady (juce::Point<int> screenPosition, const std::function<bool()>& ready)
+{
+    run ({ "xdotool", "mousemove", "--sync", juce::String (screenPosition.x), juce::String (screenPosition.y) });
+    const auto gotReady = pumpMessagesUntil (ready, 5000);
+
+    run ({ "xdotool", "mousedown", "1" });
+    pumpMessages (80);
+    run ({ "xdotool", "mouseup", "1" });
+    pumpMessages (100);
+    return gotReady;
+}
+
+bool RealPointer::isDrawnHighlighted (juce::Component& menuItem)
+{
+    if (menuItem.getWidth() < 4 || menuItem.getHeight() < 4)
+        return false;
+
+    // The lit background fills the item a pixel in from its edge; its label starts further in.
+    const auto image = menuItem.createComponentSnapshot (menuItem.getLocalBounds(), false, 1.0f);
+    return image.getPixelAt (2, 2) == menuItem.findColour (juce::PopupMenu::highlightedBackgroundColourId);
+}
+
 void RealPointer::drag (juce::Point<int> from, juce::Point<int> to)
 {
     const auto moveTo = [this] (juce::Point<int> p)

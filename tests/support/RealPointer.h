@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace test
 {
 /**
@@ -18,6 +20,14 @@ public:
     /** Moves to the point (screen pixels) and clicks the left button, dispatching messages
         until the X server has taken the input. */
     void click (juce::Point<int> screenPosition);
+
+    /** Moves to the point, waits (messages dispatched) until what is under it is ready for a
+        press, as a person waits to see a menu item lit, then clicks. Returns whether it got
+        ready; it clicks either way. */
+    bool clickWhenReady (juce::Point<int> screenPosition, const std::function<bool()>& ready);
+
+    /** Whether a popup menu's item is drawn lit, as under the pointer. */
+    static bool isDrawnHighlighted (juce::Component& menuItem);
 
     /** Presses the left button at one point, moves to the other in steps and releases it there. */
     void drag (juce::Point<int> from, juce::Point<int> to);

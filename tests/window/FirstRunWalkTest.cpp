@@ -249,8 +249,12 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     auto& menuHost = find<kelvor::PopupMenuPlacement::Host>();
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return menuHost.getNumChildComponents() > 0; }, 3000));
     test::pumpMessages (200);
-    clickOn (*menuHost.getChildComponent (0)->getChildComponent (4)); // 75, 90, 100, 115, 125 %
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return editor->getWidth() == 575; }, 3000)) << editor->getWidth();
+    auto* item125 = menuHost.getChildComponent (0)->getChildComponent (4); // 75, 90, 100, 115, 125 %
+    const auto lit = pointer.clickWhenReady (item125->getScreenBounds().getCentre(),
+                                             [item125] { return test::RealPointer::isDrawnHighlighted (*item125); });
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return editor->getWidth() == 575; }, 3000))
+        << editor->getWidth() << "; the item was " << (lit ? "lit" : "never lit") << "; the menu is "
+        << (menuHost.getNumChildComponents() > 0 ? "open" : "closed");
     test::pumpMessages (500);
 
     // 6. Closed and opened again: no welcome, the chosen size kept.

@@ -95,11 +95,14 @@ TEST_P (ScaleMenuWindowTest, MenuOpensAgainstItsButtonAndAChoiceResizesTheWindow
 
     // The items in the order the menu lists them: 75, 90, 100, 115, 125, 150, ...
     ASSERT_GE (menu->getNumChildComponents(), 6);
-    const auto item150 = menu->getChildComponent (5)->getScreenBounds();
+    auto* item = menu->getChildComponent (5);
+    const auto item150 = item->getScreenBounds();
     ASSERT_TRUE (placed.contains (item150.getCentre())) << "150% is not where a person sees it";
 
-    pointer.click (item150.getCentre());
-    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return editor->getWidth() == 690; }, 5000));
+    // Pressed once the item is lit under the pointer, as a person sees it before clicking.
+    const auto lit = pointer.clickWhenReady (item150.getCentre(), [item] { return test::RealPointer::isDrawnHighlighted (*item); });
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return editor->getWidth() == 690; }, 5000))
+        << "the item was " << (lit ? "lit" : "never lit") << "; the menu is " << (host->getNumChildComponents() > 0 ? "open" : "closed");
     EXPECT_EQ (editor->getHeight(), 495);
     EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), 690);
     EXPECT_EQ (scaling->getButtonText(), "UI 150%");
