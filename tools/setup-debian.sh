@@ -20,6 +20,8 @@ packages=(
     dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies
     lintian   # judges the Debian package in its test
     libgtkmm-3.0-dev  # Steinberg's VST3 SDK hosting tools (tests/host/steinberg/)
+    openbox   # the window manager editorhost needs under Xvfb (tests/host/steinberg/); it
+              # brings fonts-urw-base35, which leaves JUCE's sans-serif at DejaVu Sans
     ladspa-sdk  # ladspa.h, for pluginval's LADSPA hosting (tests/host/pluginval/)
     graphviz  # draws docs/architecture.svg; never with its recommended fonts-liberation2,
               # which JUCE would take as its sans-serif, changing every picture
