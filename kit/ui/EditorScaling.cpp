@@ -155,6 +155,7 @@ void EditorScaling::applyScale (double requestedScale)
     // Even an unchanged factor is saved: opening the editor always writes it once.
     dirty = true;
     lastChangeMs = juce::Time::getMillisecondCounter();
+    lastSizeChangeMs = lastChangeMs;
 }
 
 void EditorScaling::editorResized()
@@ -162,20 +163,74 @@ void EditorScaling::editorResized()
     if (! attached || applying)
         return;
 
+    followSize (editor.getWidth(), editor.getHeight());
+}
+
+void EditorScaling::followSize (int width, int height)
+{
     if (! config.resizableLogicalSize)
     {
-        // The minimum keeps a host-made oversize at the largest factor rather than the default.
-        if (config.baseWidth > 0)
-            applyScale (juce::jmin ((double) editor.getWidth() / config.baseWidth, config.maxScale));
-
+        applyScale (largestScaleWithin (width, height));
         return;
     }
 
-    const auto width = juce::roundToInt (editor.getWidth() / scale);
-    const auto height = juce::roundToInt (editor.getHeight() / scale);
-    logicalWidth = width < config.minLogicalWidth ? config.minLogicalWidth : juce::jmin (width, config.maxLogicalWidth);
-    logicalHeight = height < config.minLogicalHeight ? config.minLogicalHeight : juce::jmin (height, config.maxLogicalHeight);
+    const auto logicalW = juce::roundToInt (width / scale);
+    const auto logicalH = juce::roundToInt (height / scale);
+    logicalWidth = logicalW < config.minLogicalWidth ? config.minLogicalWidth : juce::jmin (logicalW, config.maxLogicalWidth);
+    logicalHeight = logicalH < config.minLogicalHeight ? config.minLogicalHeight : juce::jmin (logicalH, config.maxLogicalHeight);
     applyScale (scale);
+}
+
+double EditorScaling::largestScaleWithin (int width, int height) const
+{
+    if (config.baseWidth <= 0 || config.baseHeight <= 0)
+        return scale;
+
+    // The width decides unless the height it gives would not fit; comparing rounded sizes keeps
+    // a window of exactly a preset's size at that preset.
+    auto fitting = (double) width / config.baseWidth;
+
+    if (juce::roundToInt (config.baseHeight * fitting) > height)
+        fitting = (double) height / config.baseHeight;
+
+    // The maximum keeps a host-made oversize at the largest factor rather than the default.
+    return juce::jmin (fitting, config.maxScale);
+}
+
+void EditorScaling::fitWindowGivenByHost()
+{
+    auto* host = editor.getParentComponent();
+
+    if (host == nullptr || ! attached)
+        return;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto hostArea = editor.getLocalArea (host, host->getLocalBounds());
+
+    if (hostArea != lastHostArea)
+    {
+        lastHostArea = hostArea;
+        lastSizeChangeMs = now;
+        return;
+    }
+
+    if (now - lastSizeChangeMs < (juce::uint32) hostGraceMs)
+        return;
+
+    // One pixel of rounding between the host's scale and ours is not a crop.
+    const auto availableWidth = hostArea.getRight() + 1;
+    const auto availableHeight = hostArea.getBottom() + 1;
+
+    if (editor.getWidth() <= availableWidth && editor.getHeight() <= availableHeight)
+        return;
+
+    // A window below the smallest size cannot be fitted; fitting again would change nothing.
+    if (hostArea == fittedHostArea && editor.getBounds() == fittedEditorBounds)
+        return;
+
+    followSize (hostArea.getRight(), hostArea.getBottom());
+    fittedHostArea = hostArea;
+    fittedEditorBounds = editor.getBounds();
 }
 
 void EditorScaling::resetToDefault()
@@ -245,6 +300,8 @@ void EditorScaling::menuItemChosen (int itemId)
 //==============================================================================
 void EditorScaling::timerCallback()
 {
+    fitWindowGivenByHost();
+
     if (juce::Time::getMillisecondCounter() - lastChangeMs >= (juce::uint32) saveDelayMs)
         saveSettings();
 }

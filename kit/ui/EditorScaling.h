@@ -15,6 +15,12 @@ namespace kelvor
     sizes the editor and its resize limits to a new factor, follows resizes made by the user or
     the host, and remembers the factor per user in the "ui" section of the settings file.
 
+    Hosts differ in what they do with a size request: some resize their window at once, some a
+    moment later, some not at all. Whatever the host does, the whole editor stays in the window
+    it was given: a resize from outside takes the largest factor that fits both sides, and a
+    request the host has still not followed after `hostGraceMs` falls back to the largest factor
+    that fits the window it has, remembered as the user's size.
+
     A change is saved once it has been left alone for a quarter of a second, so a corner drag
     writes the file once; a failed write is tried again on every following timer tick and, at
     the latest, on destruction. The writes are made by the process's settings writer, so the
@@ -68,6 +74,10 @@ public:
     /** To be called first thing in the editor's `resized`: adopts a size set from outside. */
     void editorResized();
 
+    /** How long a host may take to follow a size request before the editor fits the window
+        the host left it. */
+    static constexpr int hostGraceMs = 1000;
+
     void resetToDefault();
 
     double getScale() const noexcept { return scale; }
@@ -89,6 +99,9 @@ private:
     juce::PopupMenu buildScaleMenu() const;
     void menuItemChosen (int itemId);
     double readStoredNumber (const juce::Identifier& key, double fallback) const;
+    void followSize (int width, int height);
+    double largestScaleWithin (int width, int height) const;
+    void fitWindowGivenByHost();
     void saveSettings();
     void timerCallback() override;
 
@@ -107,6 +120,12 @@ private:
     bool applying = false;
     bool dirty = false;
     juce::uint32 lastChangeMs = 0;
+
+    // What the host's window (the editor's parent) last measured, and when it or the editor
+    // last changed size: a host is given `hostGraceMs` from then to follow a request.
+    juce::Rectangle<int> lastHostArea;
+    juce::uint32 lastSizeChangeMs = 0;
+    juce::Rectangle<int> fittedHostArea, fittedEditorBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorScaling)
 };

@@ -310,6 +310,147 @@ TEST_F (EditorScalingTest, FollowsResizesFromTheCornerAndTheHost)
     EXPECT_EQ (scaling.getButtonText(), "UI 100%");
 }
 
+/** The host's window around the editor, as a plug-in wrapper holds it: a host that `follows`
+    takes every size the editor asks for; otherwise the window keeps its size until the host
+    resizes it, and then the editor is given the window's size, as the wrappers do. */
+struct HostWindow : public juce::Component
+{
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (follows && ! resizingEditor)
+            setSize (child->getWidth(), child->getHeight());
+    }
+
+    void resized() override
+    {
+        const juce::ScopedValueSetter<bool> guard (resizingEditor, true);
+
+        if (auto* editor = getChildComponent (0))
+            editor->setBounds (getLocalBounds());
+    }
+
+    bool follows = true;
+    bool resizingEditor = false;
+};
+
+class EditorScalingInHostTest : public EditorScalingTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorScalingTest::SetUp();
+        host.addAndMakeVisible (window);
+        host.setSize (460, 330);
+    }
+
+    void TearDown() override
+    {
+        EditorScalingTest::TearDown();
+        host.removeAllChildren();
+    }
+
+    bool editorFitsTheHost() const
+    {
+        return window.getRight() <= host.getWidth() && window.getBottom() <= host.getHeight();
+    }
+
+    HostWindow host;
+};
+
+TEST_F (EditorScalingInHostTest, AHostThatFollowsKeepsEveryChoice)
+{
+    auto& scaling = open();
+    access().choose (1150);
+
+    EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (690, 495));
+    test::pumpMessages (EditorScaling::hostGraceMs + 500);
+    EXPECT_EQ (size(), juce::Rectangle<int> (690, 495));
+    EXPECT_EQ ((double) storedUi()["scale"], 1.5);
+    EXPECT_EQ (scaling.getButtonText(), "UI 150%");
+}
+
+TEST_F (EditorScalingInHostTest, AHostThatIgnoresARequestGetsTheLargestScaleThatFitsItsWindow)
+{
+    struct Case
+    {
+        int hostWidth, hostHeight, chosen;
+        double scale; // what fits, remembered as the user's size
+        int width, height;
+    };
+
+    const Case cases[] = {
+        { 460, 330, 150, 1.0, 460, 330 },
+        { 600, 700, 200, 600.0 / 460.0, 600, 430 }, // the width decides
+        { 920, 400, 175, 558.0 / 460.0, 558, 400 }, // the height decides
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen);
+        settingsFolder().deleteRecursively();
+        host.follows = true;
+        auto& scaling = open();
+        host.follows = false;
+        host.setSize (c.hostWidth, c.hostHeight);
+        access().choose (c.chosen + EditorScaling::presetItemIdOffset);
+
+        // cropped for now: the host may still follow
+        EXPECT_FALSE (editorFitsTheHost());
+
+        ASSERT_TRUE (test::pumpMessagesUntil ([this] { return editorFitsTheHost() && ! access().isDirty(); },
+                                              EditorScaling::hostGraceMs + 5000));
+        EXPECT_EQ (size(), juce::Rectangle<int> (c.width, c.height));
+        EXPECT_NEAR (scaling.getScale(), c.scale, 1.0e-12);
+        EXPECT_NEAR ((double) storedUi()["scale"], c.scale, 1.0e-12);
+        window.scaling.reset();
+    }
+}
+
+TEST_F (EditorScalingInHostTest, AHostThatFollowsLateKeepsTheChoice)
+{
+    auto& scaling = open();
+    host.follows = false;
+    access().choose (1150);
+
+    host.setSize (690, 495); // the host's own event loop got round to it
+    test::pumpMessages (EditorScaling::hostGraceMs + 500);
+
+    EXPECT_EQ (size(), juce::Rectangle<int> (690, 495));
+    EXPECT_EQ (scaling.getScale(), 1.5);
+}
+
+TEST_F (EditorScalingInHostTest, AWindowResizedByTheHostTakesTheLargestScaleThatFitsBothSides)
+{
+    auto& scaling = open();
+    host.follows = false;
+
+    host.setSize (800, 400); // the host frame's corner dragged out of proportion
+    EXPECT_EQ (size(), juce::Rectangle<int> (558, 400));
+    EXPECT_NEAR (scaling.getScale(), 558.0 / 460.0, 1.0e-12); // the width it got
+    EXPECT_EQ (scaling.getButtonText(), "UI 121%");
+
+    host.setSize (500, 900);
+    EXPECT_EQ (size(), juce::Rectangle<int> (500, 359));
+    EXPECT_TRUE (editorFitsTheHost());
+}
+
+TEST_F (EditorScalingInHostTest, AWindowBelowTheSmallestSizeIsNotFittedOverAndOver)
+{
+    auto& scaling = open();
+    host.follows = false;
+    host.setSize (200, 150);
+    access().choose (1100);
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return scaling.getScale() == 0.5 && ! access().isDirty(); },
+                                          EditorScaling::hostGraceMs + 5000));
+    EXPECT_EQ (size(), juce::Rectangle<int> (230, 165));
+
+    // nothing more to write however long it stays so
+    test::pumpMessages (2 * EditorScaling::hostGraceMs);
+    EXPECT_FALSE (access().isDirty());
+    EXPECT_EQ ((double) storedUi()["scale"], 0.5);
+}
+
 TEST_F (EditorScalingTest, ResizableLogicalSizeKeepsTheFactorAndChangesTheArea)
 {
     writeSettings (R"({ "ui": { "scale": 2.0, "logicalWidth": 500, "logicalHeight": 9999 } })");
