@@ -61,6 +61,7 @@ step "AddressSanitizer" tools/sanitize.sh asan
 step "ThreadSanitizer" tools/sanitize.sh tsan
 step "fuzzing" fuzz
 step "Windows build" tools/build-windows.sh
+step "Steinberg's validator under Wine" tests/host/steinberg/validate-windows.sh
 step "Windows tests under Wine" ctest --test-dir build-windows --output-on-failure -LE installer
 step "Windows installer under Wine" ctest --test-dir build-windows --output-on-failure -L installer
 step "packages and their sums" packages
