@@ -40,11 +40,13 @@ juce_add_plugin(Tarnel
 
 target_sources(Tarnel PRIVATE
     kit/ui/DialogLook.cpp
-    kit/ui/EditorScaling.cpp
+    kit/ui/EditorScale.cpp
     kit/ui/HelpDialog.cpp
     kit/ui/Overlay.cpp
     kit/ui/PopupMenuPlacement.cpp
+    kit/ui/RememberedEditorSize.cpp
     kit/ui/SupportDialog.cpp
+    kit/ui/UiSizeButton.cpp
     kit/ui/UrlOpener.cpp
     kit/ui/WelcomeDialog.cpp
     plugin/TarnelEditor.cpp

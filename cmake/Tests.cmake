@@ -57,7 +57,7 @@ tarnel_add_test(tarnel_kit_tests
         tests/kit/UpdateCheckerTest.cpp
         tests/kit/SupportRequestClientTest.cpp
         tests/kit/ui/SupportDialogTest.cpp
-        tests/kit/ui/EditorScalingTest.cpp
+        tests/kit/ui/EditorScaleTest.cpp
         tests/kit/ui/HelpDialogTest.cpp
         tests/kit/ui/OverlayTest.cpp
         tests/kit/ui/PopupMenuPlacementTest.cpp
@@ -72,6 +72,12 @@ target_link_libraries(tarnel_host_tests PRIVATE tarnel_hosting)
 
 if(WIN32)
     include(cmake/WindowsTests.cmake)
+    return()
+endif()
+
+# The arm64 cross build runs its suites under qemu (cmake/Arm64Tests.cmake).
+if(CMAKE_CROSSCOMPILING)
+    include(cmake/Arm64Tests.cmake)
     return()
 endif()
 

@@ -12,9 +12,9 @@ namespace
 constexpr int cornerSize = 18; // the resize grip, in window pixels
 constexpr int heartbeatDelayMs = 250;
 
-kelvor::EditorScaling::Config scalingConfig()
+kelvor::EditorScale::Config scaleConfig()
 {
-    kelvor::EditorScaling::Config config;
+    kelvor::EditorScale::Config config;
     config.baseWidth = TarnelEditor::logicalWidth;
     config.baseHeight = TarnelEditor::logicalHeight;
     config.minScale = 0.5;
@@ -41,14 +41,21 @@ TarnelEditor::TarnelEditor (TarnelProcessor& p)
     // The host may resize the window; the grip is our own corner, which also resets the scale.
     setResizable (true, false);
 
+    rememberedSize = std::make_unique<kelvor::RememberedEditorSize> (ProductInfo::settingsFolder);
+    editorScale = std::make_unique<kelvor::EditorScale> (*this, getConstrainer(), scaleConfig());
+    uiSizeButton = std::make_unique<kelvor::UiSizeButton> (*editorScale);
+    editorScale->onChange = [this]
+    {
+        uiSizeButton->refresh();
+        rememberedSize->remember (*editorScale);
+    };
+
     const auto& helpButton = mainPanel.getHelpButton();
-    editorScaling = std::make_unique<kelvor::EditorScaling> (*this, getConstrainer(), ProductInfo::settingsFolder, scalingConfig());
-    editorScaling->setColour (juce::TextButton::buttonColourId, helpButton.findColour (juce::TextButton::buttonColourId));
-    editorScaling->setColour (juce::TextButton::textColourOffId,
-                              helpButton.findColour (juce::TextButton::textColourOffId));
-    editorScaling->setLookAndFeel (&mainPanel.getSmallButtonLook());
-    mainPanel.addAndMakeVisible (*editorScaling);
-    mainPanel.setScaleControl (editorScaling.get());
+    uiSizeButton->setColour (juce::TextButton::buttonColourId, helpButton.findColour (juce::TextButton::buttonColourId));
+    uiSizeButton->setColour (juce::TextButton::textColourOffId, helpButton.findColour (juce::TextButton::textColourOffId));
+    uiSizeButton->setLookAndFeel (&mainPanel.getSmallButtonLook());
+    mainPanel.addAndMakeVisible (*uiSizeButton);
+    mainPanel.setScaleControl (uiSizeButton.get());
 
     createDialogs();
     mainPanel.addAndMakeVisible (menuHost);
@@ -58,7 +65,7 @@ TarnelEditor::TarnelEditor (TarnelProcessor& p)
     addAndMakeVisible (*scaleResetCorner);
 
     // Sets the window size from the remembered scale.
-    editorScaling->attach();
+    editorScale->attach (rememberedSize->read());
 
     processor.getUpdateChecker().addChangeListener (this);
     refreshUpdateBanner();
@@ -80,8 +87,8 @@ TarnelEditor::~TarnelEditor()
 {
     processor.getUpdateChecker().removeChangeListener (this);
 
-    if (editorScaling != nullptr)
-        editorScaling->setLookAndFeel (nullptr);
+    if (uiSizeButton != nullptr)
+        uiSizeButton->setLookAndFeel (nullptr);
 }
 
 void TarnelEditor::createDialogs()
@@ -176,8 +183,8 @@ void TarnelEditor::paint (juce::Graphics& g)
 void TarnelEditor::resized()
 {
     // A size set by the host or the corner becomes the new scale (and may adjust the size).
-    if (editorScaling != nullptr)
-        editorScaling->editorResized();
+    if (editorScale != nullptr)
+        editorScale->editorResized();
 
     // A zero-width window would make the transform singular; the content then just keeps its
     // last scale until the window has a size again.
@@ -204,8 +211,8 @@ TarnelEditor::ScaleResetCorner::ScaleResetCorner (TarnelEditor& owner,
 void TarnelEditor::ScaleResetCorner::mouseDoubleClick (const juce::MouseEvent&)
 {
     // Only the factor goes back to the default; a resizable logical size is kept.
-    if (editor->editorScaling != nullptr)
-        editor->editorScaling->resetToDefault();
+    if (editor->editorScale != nullptr)
+        editor->editorScale->resetToDefault();
 }
 
 juce::String TarnelEditor::createSupportProjectJson()

@@ -2,9 +2,11 @@
 
 #include "TarnelHelpDialog.h"
 #include "TarnelMainPanel.h"
-#include "ui/EditorScaling.h"
+#include "ui/EditorScale.h"
 #include "ui/PopupMenuPlacement.h"
+#include "ui/RememberedEditorSize.h"
 #include "ui/SupportDialog.h"
+#include "ui/UiSizeButton.h"
 #include "ui/WelcomeDialog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -79,7 +81,9 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> enabledAttachment;
     kelvor::PopupMenuPlacement::Host menuHost;
     std::unique_ptr<ScaleResetCorner> scaleResetCorner;
-    std::unique_ptr<kelvor::EditorScaling> editorScaling;
+    std::unique_ptr<kelvor::RememberedEditorSize> rememberedSize;
+    std::unique_ptr<kelvor::EditorScale> editorScale;
+    std::unique_ptr<kelvor::UiSizeButton> uiSizeButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelEditor)
 };

@@ -37,7 +37,7 @@ public:
         return { { "brand", &panel.brandLabel },
                  { "help", &panel.helpButton },
                  { "title", &panel.titleLabel },
-                 { "UI size", editor.editorScaling.get() },
+                 { "UI size", editor.uiSizeButton.get() },
                  { "description", &panel.descriptionLabel },
                  { "Enabled", &panel.enabledButton },
                  { "missed note", &panel.missedNoteLabel },
@@ -50,7 +50,8 @@ public:
     juce::HyperlinkButton& updateLink() { return editor.mainPanel.updateLink; }
     juce::Component& titleLabel() { return editor.mainPanel.titleLabel; }
     juce::Component& corner() { return *editor.scaleResetCorner; }
-    kelvor::EditorScaling& scaling() { return *editor.editorScaling; }
+    kelvor::EditorScale& scale() { return *editor.editorScale; }
+    kelvor::UiSizeButton& uiSize() { return *editor.uiSizeButton; }
     kelvor::PopupMenuPlacement::Host& menuHost() { return editor.menuHost; }
 
     void showUpdateLink() { editor.mainPanel.setUpdateOffer (juce::URL ("https://kelvor.example/download/tarnel/")); }
@@ -121,13 +122,13 @@ TEST_F (EditorTest, LaysOutEveryControlAtItsLogicalPlaceAtEveryScale)
 
     auto access = open();
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 460, 330));
-    EXPECT_EQ (access.scaling().getButtonText(), "UI 100%");
+    EXPECT_EQ (access.uiSize().getButtonText(), "UI 100%");
     EXPECT_TRUE (access.updateLink().getBounds().isEmpty());
 
     for (const auto factor : { 1.0, 2.0, 0.5 })
     {
         SCOPED_TRACE (factor);
-        access.scaling().applyScale (factor);
+        access.scale().applyScale (factor);
         EXPECT_EQ (editor->getWidth(), juce::roundToInt (460 * factor));
         EXPECT_EQ (editor->getHeight(), juce::roundToInt (330 * factor));
 
@@ -157,12 +158,12 @@ TEST_F (EditorTest, UpdateLinkMovesTheTitleRowUp)
 
 TEST_F (EditorTest, OpensAtTheRememberedScaleAndRemembersChanges)
 {
-    open().scaling().applyScale (1.5);
+    open().scale().applyScale (1.5);
     editor.reset(); // writes the pending change at once
 
     auto access = open();
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 690, 495));
-    EXPECT_EQ (access.scaling().getButtonText(), "UI 150%");
+    EXPECT_EQ (access.uiSize().getButtonText(), "UI 150%");
     EXPECT_TRUE (editor->isResizable());
 }
 
@@ -180,12 +181,12 @@ TEST_F (EditorTest, CornerDragScalesAndDoubleClickResets)
 
     EXPECT_EQ (editor->getWidth(), 600);
     EXPECT_EQ (editor->getHeight(), 430);
-    EXPECT_EQ (access.scaling().getButtonText(), "UI 130%");
+    EXPECT_EQ (access.uiSize().getButtonText(), "UI 130%");
     EXPECT_FLOAT_EQ (onScreen (access.enabledButton()).getX(), 36.0f * 600.0f / 460.0f);
 
     corner.mouseDoubleClick (mouseEvent (corner, grip, grip, 2));
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 460, 330));
-    EXPECT_EQ (access.scaling().getButtonText(), "UI 100%");
+    EXPECT_EQ (access.uiSize().getButtonText(), "UI 100%");
 }
 
 TEST_F (EditorTest, EnabledFollowsTheParameterBothWays)
@@ -227,7 +228,7 @@ TEST_F (EditorTest, ScaleMenuOpensInsideTheWindowOnScreen)
         GTEST_SKIP() << "a popup menu needs a display";
 
     auto access = open();
-    access.scaling().triggerClick();
+    access.uiSize().triggerClick();
 
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return access.menuHost().getNumChildComponents() > 0; }));
     // the control sits in the upper half, so the menu takes the band below it

@@ -8,7 +8,7 @@
 #include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
 #include "support/RealPointer.h"
-#include "ui/EditorScaling.h"
+#include "ui/UiSizeButton.h"
 #include "ui/PopupMenuPlacement.h"
 #include "ui/SupportDialog.h"
 #include "ui/WelcomeDialog.h"
@@ -244,8 +244,8 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     clickOn (*test::findButton (support, "Cancel"));
     clickOn (help.getCloseButton());
     EXPECT_FALSE (help.isVisible());
-    auto& scaling = find<kelvor::EditorScaling>();
-    clickOn (scaling);
+    auto& uiSize = find<kelvor::UiSizeButton>();
+    clickOn (uiSize);
     auto& menuHost = find<kelvor::PopupMenuPlacement::Host>();
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return menuHost.getNumChildComponents() > 0; }, 3000));
     test::pumpMessages (200);

@@ -5,8 +5,8 @@
 #include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
 #include "support/RealPointer.h"
-#include "ui/EditorScaling.h"
 #include "ui/PopupMenuPlacement.h"
+#include "ui/UiSizeButton.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +29,17 @@ protected:
 
         settingsRoot().deleteRecursively();
 
-        // A returning user: the welcome dialog was answered before.
-        kelvor::SettingsStore (ProductInfo::settingsFolder)
-            .setValue ("telemetry", "welcome_version", ProductInfo::welcomeVersion);
+        // A returning user who left the window at this size: the welcome was answered before.
+        kelvor::SettingsStore store (ProductInfo::settingsFolder);
+        store.setValue ("telemetry", "welcome_version", ProductInfo::welcomeVersion);
+        store.setValue ("ui", "scale", GetParam());
 
         editor = std::make_unique<TarnelEditor> (processor);
-        scaling = test::findChild<kelvor::EditorScaling> (*editor);
+        uiSize = test::findChild<kelvor::UiSizeButton> (*editor);
         host = test::findChild<kelvor::PopupMenuPlacement::Host> (*editor);
-        ASSERT_NE (scaling, nullptr);
+        ASSERT_NE (uiSize, nullptr);
         ASSERT_NE (host, nullptr);
-
-        scaling->applyScale (GetParam());
+        ASSERT_EQ (editor->getWidth(), juce::roundToInt (460 * GetParam()));
         editor->setTopLeftPosition (60, 40);
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -59,7 +59,7 @@ protected:
 
     juce::Component* openMenu()
     {
-        pointer.click (scaling->getScreenBounds().getCentre());
+        pointer.click (uiSize->getScreenBounds().getCentre());
         test::pumpMessagesUntil ([this] { return host->getNumChildComponents() > 0; }, 5000);
         test::pumpMessages (200);
         return host->getNumChildComponents() > 0 ? host->getChildComponent (0) : nullptr;
@@ -67,7 +67,7 @@ protected:
 
     TarnelProcessor processor;
     std::unique_ptr<TarnelEditor> editor;
-    kelvor::EditorScaling* scaling = nullptr;
+    kelvor::UiSizeButton* uiSize = nullptr;
     kelvor::PopupMenuPlacement::Host* host = nullptr;
     test::RealPointer pointer;
 };
@@ -81,7 +81,7 @@ TEST_P (ScaleMenuWindowTest, MenuOpensAgainstItsButtonAndAChoiceResizesTheWindow
     const auto percent = juce::roundToInt (scale * 100);
     test::RealPointer::saveScreenshot ("scale-menu-" + juce::String (percent) + ".png");
 
-    const auto button = scaling->getScreenBounds();
+    const auto button = uiSize->getScreenBounds();
     const auto placed = menu->getScreenBounds();
     SCOPED_TRACE ("button " + button.toString() + ", menu " + placed.toString());
 
@@ -105,7 +105,7 @@ TEST_P (ScaleMenuWindowTest, MenuOpensAgainstItsButtonAndAChoiceResizesTheWindow
         << "the item was " << (lit ? "lit" : "never lit") << "; the menu is " << (host->getNumChildComponents() > 0 ? "open" : "closed");
     EXPECT_EQ (editor->getHeight(), 495);
     EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), 690);
-    EXPECT_EQ (scaling->getButtonText(), "UI 150%");
+    EXPECT_EQ (uiSize->getButtonText(), "UI 150%");
 
     // The choice is saved a moment later.
     const kelvor::SettingsStore store ("KELVOR/Tarnel");

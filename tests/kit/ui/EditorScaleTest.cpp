@@ -1,42 +1,56 @@
-#include "ui/EditorScaling.h"
+#include "ui/EditorScale.h"
 #include "ui/PopupMenuPlacement.h"
+#include "ui/RememberedEditorSize.h"
+#include "ui/UiSizeButton.h"
 #include "support/HeldSettingsLock.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
+// The editor's scale, its UI-size button and its remembered size, wired as the editor wires them.
 namespace kelvor
 {
-/** Reaches the parts of the control that a user reaches through its menu, timer and focus. */
-class EditorScalingTestAccess
+/** Reaches what a user reaches through the button's menu and focus. */
+class UiSizeButtonTestAccess
 {
 public:
-    explicit EditorScalingTestAccess (EditorScaling& s) : scaling (s) {}
+    explicit UiSizeButtonTestAccess (UiSizeButton& b) : button (b) {}
 
-    juce::PopupMenu menu() const { return scaling.buildScaleMenu(); }
-    void showMenu() { scaling.showScaleMenu(); }
-    void choose (int itemId) { scaling.menuItemChosen (itemId); }
-    void timerTick() { scaling.timerCallback(); }
-    void stopTicking() { scaling.stopTimer(); }
-    bool isMenuOpen() const { return scaling.menuOpen; }
-    bool isDirty() const { return scaling.dirty; }
-    bool focusFromKeyboard() const { return scaling.focusFromKeyboard; }
+    juce::PopupMenu menu() const { return button.buildScaleMenu(); }
+    void showMenu() { button.showScaleMenu(); }
+    void choose (int itemId) { button.menuItemChosen (itemId); }
+    bool isMenuOpen() const { return button.menuOpen; }
+    bool focusFromKeyboard() const { return button.focusFromKeyboard; }
 
 private:
-    EditorScaling& scaling;
+    UiSizeButton& button;
+};
+
+/** Drives the remembered size's save timer by hand. */
+class RememberedEditorSizeTestAccess
+{
+public:
+    explicit RememberedEditorSizeTestAccess (RememberedEditorSize& r) : remembered (r) {}
+
+    void timerTick() { remembered.timerCallback(); }
+    void stopTicking() { remembered.stopTimer(); }
+    bool isDirty() const { return remembered.dirty; }
+
+private:
+    RememberedEditorSize& remembered;
 };
 } // namespace kelvor
 
 namespace
 {
-using kelvor::EditorScaling;
-using Access = kelvor::EditorScalingTestAccess;
+using kelvor::EditorScale;
+using kelvor::UiSizeButton;
 
 const juce::String folder { "KELVOR/ScalingTest" };
 
-EditorScaling::Config tarnelConfig()
+EditorScale::Config tarnelConfig()
 {
-    EditorScaling::Config config;
+    EditorScale::Config config;
     config.baseWidth = 460;
     config.baseHeight = 330;
     config.minScale = 0.5;
@@ -73,7 +87,27 @@ juce::var storedUi()
     return juce::JSON::parse (settingsFile().loadFileAsString()).getProperty ("ui", {});
 }
 
-/** Stands in for an editor: a window whose resizes go through the scaling, as the editor's do.
+/** The three as the editor wires them. */
+struct Scaling
+{
+    Scaling (juce::Component& window, juce::ComponentBoundsConstrainer& constrainer, EditorScale::Config config)
+        : remembered (folder), scale (window, &constrainer, config), button (scale)
+    {
+        scale.onChange = [this]
+        {
+            button.refresh();
+            remembered.remember (scale);
+        };
+    }
+
+    void attach() { scale.attach (remembered.read()); }
+
+    kelvor::RememberedEditorSize remembered;
+    EditorScale scale;
+    UiSizeButton button;
+};
+
+/** Stands in for an editor: a window whose resizes go through the scale, as the editor's do.
     A non-zero `insistedWidth` plays a host that keeps the window at that width. */
 struct Window : public juce::Component
 {
@@ -86,15 +120,15 @@ struct Window : public juce::Component
         }
 
         if (scaling != nullptr)
-            scaling->editorResized();
+            scaling->scale.editorResized();
     }
 
     juce::ComponentBoundsConstrainer constrainer;
-    std::unique_ptr<EditorScaling> scaling;
+    std::unique_ptr<Scaling> scaling;
     int insistedWidth = 0;
 };
 
-class EditorScalingTest : public ::testing::Test
+class EditorScaleTest : public ::testing::Test
 {
 protected:
     void SetUp() override { settingsFolder().deleteRecursively(); }
@@ -104,25 +138,29 @@ protected:
         settingsFolder().deleteRecursively();
     }
 
-    EditorScaling& open (EditorScaling::Config config = tarnelConfig())
+    Scaling& open (EditorScale::Config config = tarnelConfig())
     {
-        window.scaling = std::make_unique<EditorScaling> (window, &window.constrainer, folder, config);
-        window.addAndMakeVisible (*window.scaling);
+        window.scaling = std::make_unique<Scaling> (window, window.constrainer, config);
+        window.addAndMakeVisible (window.scaling->button);
         window.scaling->attach();
         return *window.scaling;
     }
 
-    Access access() { return Access (*window.scaling); }
+    kelvor::UiSizeButtonTestAccess button() { return kelvor::UiSizeButtonTestAccess (window.scaling->button); }
+    kelvor::RememberedEditorSizeTestAccess remembered()
+    {
+        return kelvor::RememberedEditorSizeTestAccess (window.scaling->remembered);
+    }
 
     /** The preset percentages whose menu entries are ticked. */
     std::vector<int> tickedPresets()
     {
         std::vector<int> ticked;
-        const auto menu = access().menu();
+        const auto menu = button().menu();
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().isTicked)
-                ticked.push_back (it.getItem().itemID - EditorScaling::presetItemIdOffset);
+                ticked.push_back (it.getItem().itemID - UiSizeButton::presetItemIdOffset);
 
         return ticked;
     }
@@ -132,7 +170,7 @@ protected:
     Window window;
 };
 
-TEST_F (EditorScalingTest, OpensAtTheStoredScaleWhenItIsUsable)
+TEST_F (EditorScaleTest, OpensAtTheStoredScaleWhenItIsUsable)
 {
     struct Case
     {
@@ -163,27 +201,27 @@ TEST_F (EditorScalingTest, OpensAtTheStoredScaleWhenItIsUsable)
 
         auto& scaling = open();
 
-        EXPECT_EQ (scaling.getScale(), c.scale);
+        EXPECT_EQ (scaling.scale.getScale(), c.scale);
         EXPECT_EQ (size(), juce::Rectangle<int> (c.width, c.height));
-        EXPECT_EQ (scaling.getButtonText(), "UI " + juce::String (juce::roundToInt (c.scale * 100)) + "%");
+        EXPECT_EQ (scaling.button.getButtonText(), "UI " + juce::String (juce::roundToInt (c.scale * 100)) + "%");
         window.scaling.reset();
     }
 }
 
-TEST_F (EditorScalingTest, NothingChangesBeforeAttach)
+TEST_F (EditorScaleTest, NothingChangesBeforeAttach)
 {
     writeSettings (R"({ "ui": { "scale": 1.5 } })");
     window.setSize (100, 100);
-    window.scaling = std::make_unique<EditorScaling> (window, &window.constrainer, folder, tarnelConfig());
+    window.scaling = std::make_unique<Scaling> (window, window.constrainer, tarnelConfig());
 
-    window.scaling->applyScale (2.0);
+    window.scaling->scale.applyScale (2.0);
     window.scaling.reset(); // would save if it were attached
 
     EXPECT_EQ (size(), juce::Rectangle<int> (100, 100));
     EXPECT_EQ ((double) storedUi()["scale"], 1.5);
 }
 
-TEST_F (EditorScalingTest, AttachFixesTheProportionAndTheLimits)
+TEST_F (EditorScaleTest, AttachFixesTheProportionAndTheLimits)
 {
     open();
     auto& c = window.constrainer;
@@ -195,7 +233,7 @@ TEST_F (EditorScalingTest, AttachFixesTheProportionAndTheLimits)
     EXPECT_EQ (c.getMaximumHeight(), 660);
 }
 
-TEST_F (EditorScalingTest, EveryPresetGivesItsWindowSizeAndIsTickedAfterwards)
+TEST_F (EditorScaleTest, EveryPresetGivesItsWindowSizeAndIsTickedAfterwards)
 {
     struct Case
     {
@@ -211,20 +249,20 @@ TEST_F (EditorScalingTest, EveryPresetGivesItsWindowSizeAndIsTickedAfterwards)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.percentage);
-        access().choose (c.percentage + EditorScaling::presetItemIdOffset);
+        button().choose (c.percentage + UiSizeButton::presetItemIdOffset);
 
         EXPECT_EQ (size(), juce::Rectangle<int> (c.width, c.height));
-        EXPECT_EQ (scaling.getScale(), c.percentage / 100.0);
-        EXPECT_EQ (scaling.getButtonText(), "UI " + juce::String (c.percentage) + "%");
+        EXPECT_EQ (scaling.scale.getScale(), c.percentage / 100.0);
+        EXPECT_EQ (scaling.button.getButtonText(), "UI " + juce::String (c.percentage) + "%");
         EXPECT_EQ (tickedPresets(), std::vector<int> { c.percentage });
     }
 }
 
-TEST_F (EditorScalingTest, MenuListsThePresetsInOrder)
+TEST_F (EditorScaleTest, MenuListsThePresetsInOrder)
 {
     open();
     juce::StringArray texts, ids;
-    const auto menu = access().menu();
+    const auto menu = button().menu();
 
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
@@ -243,40 +281,40 @@ TEST_F (EditorScalingTest, MenuListsThePresetsInOrder)
     narrow.maxScale = 1.5;
     open (narrow);
     juce::StringArray enabled;
-    const auto narrowMenu = access().menu();
+    const auto narrowMenu = button().menu();
 
     for (juce::PopupMenu::MenuItemIterator it (narrowMenu); it.next();)
         if (it.getItem().isEnabled)
             enabled.add (it.getItem().text);
 
     EXPECT_EQ (enabled.joinIntoString (" "), "90% 100% 115% 125% 150%");
-    access().choose (1200);
-    access().choose (1075);
-    access().choose (0); // dismissed
-    EXPECT_EQ (window.scaling->getScale(), 1.0);
+    button().choose (1200);
+    button().choose (1075);
+    button().choose (0); // dismissed
+    EXPECT_EQ (window.scaling->scale.getScale(), 1.0);
 }
 
-TEST_F (EditorScalingTest, TickAllowsHalfALogicalPixel)
+TEST_F (EditorScaleTest, TickAllowsHalfALogicalPixel)
 {
     auto& scaling = open();
 
     window.setSize (528, 379); // 1.1478...: more than half a pixel off 115 %
-    EXPECT_NEAR (scaling.getScale(), 528.0 / 460.0, 1e-12);
+    EXPECT_NEAR (scaling.scale.getScale(), 528.0 / 460.0, 1e-12);
     EXPECT_TRUE (tickedPresets().empty());
 
     window.setSize (529, 379);
     EXPECT_EQ (tickedPresets(), std::vector<int> { 115 });
 }
 
-TEST_F (EditorScalingTest, FollowsResizesFromTheCornerAndTheHost)
+TEST_F (EditorScaleTest, FollowsResizesFromTheCornerAndTheHost)
 {
     auto& scaling = open();
 
     // a corner drag to about 600 wide, through the constrainer as the corner does it
     window.constrainer.setBoundsForComponent (&window, { 0, 0, 600, 400 }, false, false, true, true);
     EXPECT_EQ (size(), juce::Rectangle<int> (600, 430));
-    EXPECT_NEAR (scaling.getScale(), 600.0 / 460.0, 1e-12);
-    EXPECT_EQ (scaling.getButtonText(), "UI 130%");
+    EXPECT_NEAR (scaling.scale.getScale(), 600.0 / 460.0, 1e-12);
+    EXPECT_EQ (scaling.button.getButtonText(), "UI 130%");
     EXPECT_TRUE (tickedPresets().empty());
 
     // dragging past the maximum stops there
@@ -284,30 +322,30 @@ TEST_F (EditorScalingTest, FollowsResizesFromTheCornerAndTheHost)
     EXPECT_EQ (size(), juce::Rectangle<int> (920, 660));
 
     // a host that makes the window bigger than allowed gets the largest factor, not the default
-    scaling.applyScale (1.0);
+    scaling.scale.applyScale (1.0);
     window.setSize (1000, 717);
-    EXPECT_EQ (scaling.getScale(), 2.0);
+    EXPECT_EQ (scaling.scale.getScale(), 2.0);
     EXPECT_EQ (size(), juce::Rectangle<int> (920, 660));
 
     // a host that keeps it bigger: the factor still describes a size that can be restored
     window.insistedWidth = 1000;
     window.setSize (1000, 717);
     EXPECT_EQ (window.getWidth(), 1000);
-    EXPECT_EQ (scaling.getScale(), 2.0);
-    EXPECT_EQ (scaling.getButtonText(), "UI 200%");
+    EXPECT_EQ (scaling.scale.getScale(), 2.0);
+    EXPECT_EQ (scaling.button.getButtonText(), "UI 200%");
 
     // a host that keeps it smaller: the factor follows the real width
     window.insistedWidth = 575;
-    scaling.applyScale (1.5);
-    EXPECT_EQ (scaling.getScale(), 1.25);
-    EXPECT_EQ (scaling.getButtonText(), "UI 125%");
+    scaling.scale.applyScale (1.5);
+    EXPECT_EQ (scaling.scale.getScale(), 1.25);
+    EXPECT_EQ (scaling.button.getButtonText(), "UI 125%");
     window.insistedWidth = 0;
 
     // reset goes back to the default from anywhere
-    scaling.applyScale (1.75);
-    scaling.resetToDefault();
+    scaling.scale.applyScale (1.75);
+    scaling.scale.resetToDefault();
     EXPECT_EQ (size(), juce::Rectangle<int> (460, 330));
-    EXPECT_EQ (scaling.getButtonText(), "UI 100%");
+    EXPECT_EQ (scaling.button.getButtonText(), "UI 100%");
 }
 
 /** The host's window around the editor, as a plug-in wrapper holds it: a host that `follows`
@@ -333,19 +371,19 @@ struct HostWindow : public juce::Component
     bool resizingEditor = false;
 };
 
-class EditorScalingInHostTest : public EditorScalingTest
+class EditorScaleInHostTest : public EditorScaleTest
 {
 protected:
     void SetUp() override
     {
-        EditorScalingTest::SetUp();
+        EditorScaleTest::SetUp();
         host.addAndMakeVisible (window);
         host.setSize (460, 330);
     }
 
     void TearDown() override
     {
-        EditorScalingTest::TearDown();
+        EditorScaleTest::TearDown();
         host.removeAllChildren();
     }
 
@@ -357,19 +395,19 @@ protected:
     HostWindow host;
 };
 
-TEST_F (EditorScalingInHostTest, AHostThatFollowsKeepsEveryChoice)
+TEST_F (EditorScaleInHostTest, AHostThatFollowsKeepsEveryChoice)
 {
     auto& scaling = open();
-    access().choose (1150);
+    button().choose (1150);
 
     EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (690, 495));
-    test::pumpMessages (EditorScaling::hostGraceMs + 500);
+    test::pumpMessages (EditorScale::hostGraceMs + 500);
     EXPECT_EQ (size(), juce::Rectangle<int> (690, 495));
     EXPECT_EQ ((double) storedUi()["scale"], 1.5);
-    EXPECT_EQ (scaling.getButtonText(), "UI 150%");
+    EXPECT_EQ (scaling.button.getButtonText(), "UI 150%");
 }
 
-TEST_F (EditorScalingInHostTest, AHostThatIgnoresARequestGetsTheLargestScaleThatFitsItsWindow)
+TEST_F (EditorScaleInHostTest, AHostThatIgnoresARequestGetsTheLargestScaleThatFitsItsWindow)
 {
     struct Case
     {
@@ -392,66 +430,66 @@ TEST_F (EditorScalingInHostTest, AHostThatIgnoresARequestGetsTheLargestScaleThat
         auto& scaling = open();
         host.follows = false;
         host.setSize (c.hostWidth, c.hostHeight);
-        access().choose (c.chosen + EditorScaling::presetItemIdOffset);
+        button().choose (c.chosen + UiSizeButton::presetItemIdOffset);
 
         // cropped for now: the host may still follow
         EXPECT_FALSE (editorFitsTheHost());
 
-        ASSERT_TRUE (test::pumpMessagesUntil ([this] { return editorFitsTheHost() && ! access().isDirty(); },
-                                              EditorScaling::hostGraceMs + 5000));
+        ASSERT_TRUE (test::pumpMessagesUntil ([this] { return editorFitsTheHost() && ! remembered().isDirty(); },
+                                              EditorScale::hostGraceMs + 5000));
         EXPECT_EQ (size(), juce::Rectangle<int> (c.width, c.height));
-        EXPECT_NEAR (scaling.getScale(), c.scale, 1.0e-12);
+        EXPECT_NEAR (scaling.scale.getScale(), c.scale, 1.0e-12);
         EXPECT_NEAR ((double) storedUi()["scale"], c.scale, 1.0e-12);
         window.scaling.reset();
     }
 }
 
-TEST_F (EditorScalingInHostTest, AHostThatFollowsLateKeepsTheChoice)
+TEST_F (EditorScaleInHostTest, AHostThatFollowsLateKeepsTheChoice)
 {
     auto& scaling = open();
     host.follows = false;
-    access().choose (1150);
+    button().choose (1150);
 
     host.setSize (690, 495); // the host's own event loop got round to it
-    test::pumpMessages (EditorScaling::hostGraceMs + 500);
+    test::pumpMessages (EditorScale::hostGraceMs + 500);
 
     EXPECT_EQ (size(), juce::Rectangle<int> (690, 495));
-    EXPECT_EQ (scaling.getScale(), 1.5);
+    EXPECT_EQ (scaling.scale.getScale(), 1.5);
 }
 
-TEST_F (EditorScalingInHostTest, AWindowResizedByTheHostTakesTheLargestScaleThatFitsBothSides)
+TEST_F (EditorScaleInHostTest, AWindowResizedByTheHostTakesTheLargestScaleThatFitsBothSides)
 {
     auto& scaling = open();
     host.follows = false;
 
     host.setSize (800, 400); // the host frame's corner dragged out of proportion
     EXPECT_EQ (size(), juce::Rectangle<int> (558, 400));
-    EXPECT_NEAR (scaling.getScale(), 558.0 / 460.0, 1.0e-12); // the width it got
-    EXPECT_EQ (scaling.getButtonText(), "UI 121%");
+    EXPECT_NEAR (scaling.scale.getScale(), 558.0 / 460.0, 1.0e-12); // the width it got
+    EXPECT_EQ (scaling.button.getButtonText(), "UI 121%");
 
     host.setSize (500, 900);
     EXPECT_EQ (size(), juce::Rectangle<int> (500, 359));
     EXPECT_TRUE (editorFitsTheHost());
 }
 
-TEST_F (EditorScalingInHostTest, AWindowBelowTheSmallestSizeIsNotFittedOverAndOver)
+TEST_F (EditorScaleInHostTest, AWindowBelowTheSmallestSizeIsNotFittedOverAndOver)
 {
     auto& scaling = open();
     host.follows = false;
     host.setSize (200, 150);
-    access().choose (1100);
+    button().choose (1100);
 
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return scaling.getScale() == 0.5 && ! access().isDirty(); },
-                                          EditorScaling::hostGraceMs + 5000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return scaling.scale.getScale() == 0.5 && ! remembered().isDirty(); },
+                                          EditorScale::hostGraceMs + 5000));
     EXPECT_EQ (size(), juce::Rectangle<int> (230, 165));
 
     // nothing more to write however long it stays so
-    test::pumpMessages (2 * EditorScaling::hostGraceMs);
-    EXPECT_FALSE (access().isDirty());
+    test::pumpMessages (2 * EditorScale::hostGraceMs);
+    EXPECT_FALSE (remembered().isDirty());
     EXPECT_EQ ((double) storedUi()["scale"], 0.5);
 }
 
-TEST_F (EditorScalingTest, ResizableLogicalSizeKeepsTheFactorAndChangesTheArea)
+TEST_F (EditorScaleTest, ResizableLogicalSizeKeepsTheFactorAndChangesTheArea)
 {
     writeSettings (R"({ "ui": { "scale": 2.0, "logicalWidth": 500, "logicalHeight": 9999 } })");
     auto config = tarnelConfig();
@@ -464,17 +502,17 @@ TEST_F (EditorScalingTest, ResizableLogicalSizeKeepsTheFactorAndChangesTheArea)
     auto& scaling = open (config);
 
     // the stored height is out of range and falls back to the base
-    EXPECT_EQ (scaling.getLogicalWidth(), 500);
-    EXPECT_EQ (scaling.getLogicalHeight(), 330);
+    EXPECT_EQ (scaling.scale.getLogicalWidth(), 500);
+    EXPECT_EQ (scaling.scale.getLogicalHeight(), 330);
     EXPECT_EQ (size(), juce::Rectangle<int> (1000, 660));
     EXPECT_EQ (window.constrainer.getFixedAspectRatio(), 0.0);
     EXPECT_EQ (window.constrainer.getMinimumWidth(), 800);
     EXPECT_EQ (window.constrainer.getMaximumHeight(), 1200);
 
     window.setSize (1300, 500); // 650 x 250 logical: the height stops at its minimum
-    EXPECT_EQ (scaling.getScale(), 2.0);
-    EXPECT_EQ (scaling.getLogicalWidth(), 650);
-    EXPECT_EQ (scaling.getLogicalHeight(), 300);
+    EXPECT_EQ (scaling.scale.getScale(), 2.0);
+    EXPECT_EQ (scaling.scale.getLogicalWidth(), 650);
+    EXPECT_EQ (scaling.scale.getLogicalHeight(), 300);
     EXPECT_EQ (size(), juce::Rectangle<int> (1300, 600));
 
     window.scaling.reset();
@@ -484,7 +522,7 @@ TEST_F (EditorScalingTest, ResizableLogicalSizeKeepsTheFactorAndChangesTheArea)
     EXPECT_EQ ((int) ui["logicalHeight"], 300);
 }
 
-TEST_F (EditorScalingTest, OpeningWritesTheScaleAQuarterSecondLater)
+TEST_F (EditorScaleTest, OpeningWritesTheScaleAQuarterSecondLater)
 {
     const auto start = juce::Time::getMillisecondCounter();
     open();
@@ -497,68 +535,68 @@ TEST_F (EditorScalingTest, OpeningWritesTheScaleAQuarterSecondLater)
     EXPECT_EQ (juce::JSON::parse (settingsFile().loadFileAsString())["schema"], juce::var (1));
 }
 
-TEST_F (EditorScalingTest, QuickChoicesAreWrittenOnceWithTheLastFactor)
+TEST_F (EditorScaleTest, QuickChoicesAreWrittenOnceWithTheLastFactor)
 {
     open();
 
-    access().choose (1150);
-    access().choose (1075);
-    access().choose (1125);
-    access().timerTick(); // too soon after the last change
+    button().choose (1150);
+    button().choose (1075);
+    button().choose (1125);
+    remembered().timerTick(); // too soon after the last change
     settleWrites();
     EXPECT_FALSE (settingsFile().exists());
 
     juce::Thread::sleep (260);
-    access().timerTick();
+    remembered().timerTick();
     EXPECT_EQ ((double) storedUi()["scale"], 1.25);
 
     // nothing is pending, so a later tick writes nothing
     ASSERT_TRUE (settingsFile().deleteFile());
     juce::Thread::sleep (260);
-    access().timerTick();
+    remembered().timerTick();
     settleWrites();
     EXPECT_FALSE (settingsFile().exists());
 }
 
-TEST_F (EditorScalingTest, FailedWritesAreRetriedUntilTheyWork)
+TEST_F (EditorScaleTest, FailedWritesAreRetriedUntilTheyWork)
 {
     // a plain file where the settings folder belongs makes every write fail, even for root
     settingsFolder().getParentDirectory().createDirectory();
     ASSERT_TRUE (settingsFolder().replaceWithText ("in the way"));
 
     auto& scaling = open();
-    access().stopTicking(); // only the ticks below
-    access().choose (1150);
+    remembered().stopTicking(); // only the ticks below
+    button().choose (1150);
     EXPECT_EQ (size(), juce::Rectangle<int> (690, 495)); // the window changes regardless
 
     // A tick hands the write over; its failure comes back on the message thread.
     auto tickAndSettle = [this]
     {
-        access().timerTick();
+        remembered().timerTick();
         settleWrites();
         test::pumpMessages (20);
     };
 
     juce::Thread::sleep (260);
     tickAndSettle();
-    EXPECT_TRUE (access().isDirty());
+    EXPECT_TRUE (remembered().isDirty());
     tickAndSettle();
-    EXPECT_TRUE (access().isDirty());
+    EXPECT_TRUE (remembered().isDirty());
 
     ASSERT_TRUE (settingsFolder().deleteFile());
     tickAndSettle();
-    EXPECT_FALSE (access().isDirty());
-    EXPECT_EQ ((double) storedUi()["scale"], scaling.getScale());
+    EXPECT_FALSE (remembered().isDirty());
+    EXPECT_EQ ((double) storedUi()["scale"], scaling.scale.getScale());
 }
 
-TEST_F (EditorScalingTest, AWindowReopenedBeforeItsSizeIsWrittenOpensAtThatSize)
+TEST_F (EditorScaleTest, AWindowReopenedBeforeItsSizeIsWrittenOpensAtThatSize)
 {
     // Kept alive between windows, as the plug-in's processor keeps it.
     juce::SharedResourcePointer<kelvor::SettingsWriter> writer;
     test::HeldSettingsLock otherHost (folder);
     ASSERT_TRUE (otherHost.isHeld());
 
-    open().applyScale (1.75);
+    open().scale.applyScale (1.75);
     window.scaling.reset(); // the write waits for the other host
 
     open();
@@ -568,7 +606,7 @@ TEST_F (EditorScalingTest, AWindowReopenedBeforeItsSizeIsWrittenOpensAtThatSize)
     EXPECT_EQ ((double) storedUi()["scale"], 1.75);
 }
 
-TEST_F (EditorScalingTest, ClosingWritesAPendingChangeAndClosesTheMenuOnScreen)
+TEST_F (EditorScaleTest, ClosingWritesAPendingChangeAndClosesTheMenuOnScreen)
 {
     if (! test::hasDisplay())
         GTEST_SKIP() << "a popup menu needs a display";
@@ -577,11 +615,11 @@ TEST_F (EditorScalingTest, ClosingWritesAPendingChangeAndClosesTheMenuOnScreen)
     kelvor::PopupMenuPlacement::Host host;
     window.addAndMakeVisible (host);
     open();
-    window.scaling->setBounds (370, 296, 78, 24);
+    window.scaling->button.setBounds (370, 296, 78, 24);
 
-    access().choose (1175);
-    access().showMenu();
-    EXPECT_TRUE (access().isMenuOpen());
+    button().choose (1175);
+    button().showMenu();
+    EXPECT_TRUE (button().isMenuOpen());
     EXPECT_EQ (host.getNumChildComponents(), 1);
 
     window.scaling.reset();
@@ -593,25 +631,25 @@ TEST_F (EditorScalingTest, ClosingWritesAPendingChangeAndClosesTheMenuOnScreen)
     EXPECT_EQ (size(), juce::Rectangle<int> (805, 578));
 }
 
-TEST_F (EditorScalingTest, FocusOutlineOnlyForKeyboardFocus)
+TEST_F (EditorScaleTest, FocusOutlineOnlyForKeyboardFocus)
 {
-    auto& scaling = open();
-    EXPECT_TRUE (scaling.getWantsKeyboardFocus());
-    EXPECT_FALSE (scaling.getMouseClickGrabsKeyboardFocus());
+    auto& uiSize = open().button;
+    EXPECT_TRUE (uiSize.getWantsKeyboardFocus());
+    EXPECT_FALSE (uiSize.getMouseClickGrabsKeyboardFocus());
 
-    scaling.focusGained (juce::Component::focusChangedByTabKey);
-    EXPECT_TRUE (access().focusFromKeyboard());
-    scaling.focusGained (juce::Component::focusChangedDirectly);
-    EXPECT_TRUE (access().focusFromKeyboard());
-    scaling.focusGained (juce::Component::focusChangedByMouseClick);
-    EXPECT_FALSE (access().focusFromKeyboard());
+    uiSize.focusGained (juce::Component::focusChangedByTabKey);
+    EXPECT_TRUE (button().focusFromKeyboard());
+    uiSize.focusGained (juce::Component::focusChangedDirectly);
+    EXPECT_TRUE (button().focusFromKeyboard());
+    uiSize.focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_FALSE (button().focusFromKeyboard());
 
-    scaling.focusGained (juce::Component::focusChangedByTabKey);
-    scaling.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
-                                         0.0f, 0.0f, 0.0f, &scaling, &scaling, juce::Time::getCurrentTime(), {},
+    uiSize.focusGained (juce::Component::focusChangedByTabKey);
+    uiSize.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
+                                         0.0f, 0.0f, 0.0f, &uiSize, &uiSize, juce::Time::getCurrentTime(), {},
                                          juce::Time::getCurrentTime(), 1, false));
-    EXPECT_FALSE (access().focusFromKeyboard());
-    scaling.focusGained (juce::Component::focusChangedDirectly);
-    EXPECT_FALSE (access().focusFromKeyboard());
+    EXPECT_FALSE (button().focusFromKeyboard());
+    uiSize.focusGained (juce::Component::focusChangedDirectly);
+    EXPECT_FALSE (button().focusFromKeyboard());
 }
 } // namespace

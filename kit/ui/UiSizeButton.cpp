@@ -1,0 +1,154 @@
+#include "UiSizeButton.h"
+
+#include "PopupMenuPlacement.h"
+
+#include <cmath>
+
+namespace kelvor
+{
+namespace
+{
+constexpr float menuFontHeight = 14.0f;
+constexpr int menuItemHeight = 24;
+constexpr float focusOutlineThickness = 2.0f;
+} // namespace
+
+//==============================================================================
+UiSizeButton::MenuLookAndFeel::MenuLookAndFeel()
+    : menuFont (juce::Font::getDefaultSansSerifFontName(), "Regular", menuFontHeight)
+{
+}
+
+UiSizeButton::MenuLookAndFeel::~MenuLookAndFeel()
+{
+    // The font may hold the look-and-feel's typeface; let it go before the base class does.
+    menuFont = juce::Font();
+}
+
+juce::Font UiSizeButton::MenuLookAndFeel::getPopupMenuFont()
+{
+    return menuFont;
+}
+
+//==============================================================================
+UiSizeButton::UiSizeButton (EditorScale& scaleToShow)
+    : scale (scaleToShow)
+{
+    setName ("UI scaling");
+    setTooltip ("Choose UI size. Drag the bottom-right corner to resize; double-click it to reset.");
+
+    // Reachable with Tab; a click leaves the focus where it was.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    onClick = [this] { showScaleMenu(); };
+    refresh();
+}
+
+UiSizeButton::~UiSizeButton()
+{
+    // No menu may outlive the look-and-feel it draws with.
+    if (menuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
+}
+
+void UiSizeButton::refresh()
+{
+    setButtonText ("UI " + juce::String (juce::roundToInt (scale.getScale() * 100.0)) + "%");
+}
+
+//==============================================================================
+juce::PopupMenu UiSizeButton::buildScaleMenu() const
+{
+    const auto& config = scale.getConfig();
+
+    // An entry is ticked when it lies within half a logical pixel of the current width.
+    const auto tolerance = 0.5 / juce::jmax (1, scale.getLogicalWidth()) + 1.0e-9;
+
+    juce::PopupMenu menu;
+
+    for (auto percentage : presetPercentages)
+    {
+        const auto factor = percentage / 100.0;
+        const auto enabled = config.minScale <= factor && factor <= config.maxScale;
+        const auto ticked = std::abs (scale.getScale() - factor) <= tolerance;
+        menu.addItem (percentage + presetItemIdOffset, juce::String (percentage) + "%", enabled, ticked);
+    }
+
+    return menu;
+}
+
+void UiSizeButton::showScaleMenu()
+{
+    auto menu = buildScaleMenu();
+
+    auto& buttonLookAndFeel = getLookAndFeel();
+
+    for (auto colourId : { juce::PopupMenu::backgroundColourId, juce::PopupMenu::textColourId,
+                           juce::PopupMenu::headerTextColourId, juce::PopupMenu::highlightedBackgroundColourId,
+                           juce::PopupMenu::highlightedTextColourId })
+        menuLookAndFeel.setColour (colourId, buttonLookAndFeel.findColour (colourId));
+
+    menuLookAndFeel.menuFont = buttonLookAndFeel.getPopupMenuFont();
+
+    menu.setLookAndFeel (&menuLookAndFeel);
+    menuOpen = true;
+
+    const auto options = PopupMenuPlacement::placeMenu (juce::PopupMenu::Options()
+                                                            .withTargetComponent (this)
+                                                            .withMaximumNumColumns (1)
+                                                            .withStandardItemHeight (menuItemHeight));
+
+    menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<UiSizeButton> (this)] (int itemId) {
+        if (safeThis != nullptr)
+            safeThis->menuItemChosen (itemId);
+    });
+}
+
+void UiSizeButton::menuItemChosen (int itemId)
+{
+    menuOpen = false;
+
+    const auto& config = scale.getConfig();
+
+    for (auto percentage : presetPercentages)
+    {
+        const auto factor = percentage / 100.0;
+
+        if (itemId == percentage + presetItemIdOffset && config.minScale <= factor && factor <= config.maxScale)
+            scale.applyScale (factor);
+    }
+}
+
+//==============================================================================
+void UiSizeButton::mouseDown (const juce::MouseEvent& e)
+{
+    focusFromKeyboard = false;
+    repaint();
+    juce::TextButton::mouseDown (e);
+}
+
+void UiSizeButton::focusGained (FocusChangeType cause)
+{
+    if (cause == focusChangedByTabKey)
+        focusFromKeyboard = true;
+    else if (cause == focusChangedByMouseClick)
+        focusFromKeyboard = false;
+
+    juce::TextButton::focusGained (cause);
+}
+
+void UiSizeButton::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)
+{
+    juce::TextButton::paintButton (g, isHighlighted, isDown);
+
+    if (focusFromKeyboard && hasKeyboardFocus (false))
+    {
+        g.setColour (findColour (juce::TextButton::textColourOffId));
+        g.drawRect (juce::Rectangle<float> (1.0f, 1.0f, (float) juce::jmax (0, getWidth() - 2),
+                                            (float) juce::jmax (0, getHeight() - 2)),
+                    focusOutlineThickness);
+    }
+}
+} // namespace kelvor
