@@ -3,6 +3,7 @@
 #include "PopupMenuPlacement.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace kelvor
 {
@@ -10,6 +11,8 @@ namespace
 {
 constexpr float menuFontHeight = 14.0f;
 constexpr int menuItemHeight = 24;
+constexpr int minimumMenuItemHeight = 16;
+constexpr int popupMenuOwnMargin = 24;
 constexpr float focusOutlineThickness = 2.0f;
 } // namespace
 
@@ -95,10 +98,21 @@ void UiSizeButton::showScaleMenu()
     menu.setLookAndFeel (&menuLookAndFeel);
     menuOpen = true;
 
-    const auto options = PopupMenuPlacement::placeMenu (juce::PopupMenu::Options()
-                                                            .withTargetComponent (this)
-                                                            .withMaximumNumColumns (1)
-                                                            .withStandardItemHeight (menuItemHeight));
+    auto options = PopupMenuPlacement::placeMenu (juce::PopupMenu::Options()
+                                                      .withTargetComponent (this)
+                                                      .withMaximumNumColumns (1)
+                                                      .withStandardItemHeight (menuItemHeight));
+
+    // A menu taller than its band scrolls, which hides the largest sizes; lower items keep every
+    // size in sight. The framework fits a menu within its parent less the border on both sides
+    // and a margin of its own.
+    if (const auto* band = options.getParentComponent())
+    {
+        const auto border = getLookAndFeel().getPopupMenuBorderSizeWithOptions (options);
+        const auto room = band->getHeight() - 4 * border - popupMenuOwnMargin;
+        const auto fittingHeight = room / (int) std::size (presetPercentages);
+        options = options.withStandardItemHeight (juce::jlimit (minimumMenuItemHeight, menuItemHeight, fittingHeight));
+    }
 
     menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<UiSizeButton> (this)] (int itemId) {
         if (safeThis != nullptr)

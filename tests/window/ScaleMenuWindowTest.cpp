@@ -93,8 +93,13 @@ TEST_P (ScaleMenuWindowTest, MenuOpensAgainstItsButtonAndAChoiceResizesTheWindow
     EXPECT_LE (std::abs (placed.getX() - button.getX()), gap);
     EXPECT_TRUE (editor->getScreenBounds().contains (placed));
 
-    // The items in the order the menu lists them: 75, 90, 100, 115, 125, 150, ...
-    ASSERT_GE (menu->getNumChildComponents(), 6);
+    // The items in the order the menu lists them: 75, 90, 100, 115, 125, 150, 175, 200, every
+    // one in sight without scrolling.
+    ASSERT_EQ (menu->getNumChildComponents(), 8);
+
+    for (auto* each : menu->getChildren())
+        EXPECT_TRUE (placed.contains (each->getScreenBounds())) << each->getScreenBounds().toString() << " is out of sight";
+
     auto* item = menu->getChildComponent (5);
     const auto item150 = item->getScreenBounds();
     ASSERT_TRUE (placed.contains (item150.getCentre())) << "150% is not where a person sees it";
