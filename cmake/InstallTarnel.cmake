@@ -39,7 +39,7 @@ file(INSTALL DESTINATION "${applications_folder}" TYPE FILE FILES "${entry}")
 if(CMAKE_INSTALL_DO_STRIP)
     file(MAKE_DIRECTORY "${TARNEL_BINARY_DIR}/debug-symbols")
     foreach(binary "${bin_folder}/tarnel" "${lv2_folder}/Tarnel.lv2/libTarnel.so"
-                   "${vst3_folder}/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so")
+                   "${vst3_folder}/Tarnel.vst3/${TARNEL_VST3_BINARY}")
         get_filename_component(name "${binary}" NAME)
         set(symbols "${TARNEL_BINARY_DIR}/debug-symbols/${name}.debug")
         set(installed "$ENV{DESTDIR}${binary}")

@@ -25,6 +25,7 @@ install(CODE "
     set(TARNEL_STRIP \"${CMAKE_STRIP}\")
     set(TARNEL_OBJCOPY \"${CMAKE_OBJCOPY}\")
     set(TARNEL_VST3_BUNDLE \"${TARNEL_VST3_BUNDLE}\")
+    set(TARNEL_VST3_BINARY \"Contents/${JUCE_TARGET_ARCHITECTURE}-linux/Tarnel.so\")
     set(TARNEL_LV2_BUNDLE \"${TARNEL_LV2_BUNDLE}\")
     set(TARNEL_STANDALONE \"$<TARGET_FILE:Tarnel_Standalone>\")
     set(TARNEL_BINARY_DIR \"${CMAKE_BINARY_DIR}\")")
@@ -46,5 +47,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KELVOR <${TARNEL_PACKAGE_CONTACT}>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack names the build machine's architecture; the arm64 cross build's package is arm64's.
+# dpkg-shlibdeps finds the arm64 libraries through their ld.so.conf entry (libc6:arm64).
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 include(CPack)

@@ -53,7 +53,8 @@ if [ "$arm64" = yes ]; then
     packages+=(g++-aarch64-linux-gnu qemu-user-static
         libx11-dev:arm64 libxext-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64
         libxcursor-dev:arm64 libfreetype-dev:arm64 libasound2-dev:arm64 libpng-dev:arm64
-        libjpeg-dev:arm64 zlib1g-dev:arm64 libcurl4-openssl-dev:arm64)
+        libjpeg-dev:arm64 zlib1g-dev:arm64 libcurl4-openssl-dev:arm64
+        libstdc++6:arm64)  # the C++ runtime where qemu's arm64 programs find it
     # lilv-utils is not Multi-Arch: its arm64 build would replace the amd64 one, which the
     # LV2 and Ardour tests use. Its libraries co-install; lv2info itself is unpacked below.
     packages+=(liblilv-0-0:arm64 libsndfile1:arm64)

@@ -24,7 +24,11 @@ using EntryFn = bool (*)();
 
 bool enterModule (EntryFn entry, void*) { return entry(); }
 #else
+ #if defined(__aarch64__)
+constexpr auto binaryInBundle = "Contents/aarch64-linux/Tarnel.so";
+ #else
 constexpr auto binaryInBundle = "Contents/x86_64-linux/Tarnel.so";
+ #endif
 constexpr auto entryName = "ModuleEntry";
 constexpr auto exitName = "ModuleExit";
 using EntryFn = bool (*) (void*);

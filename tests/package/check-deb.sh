@@ -8,6 +8,9 @@
 # real system), where the host-level tests load the VST3, lv2info reads the LV2 and every binary
 # finds its libraries; dpkg removes it without leaving a file behind.
 # Usage: check-deb.sh CPackConfig.cmake VERSION tarnel_host_tests check-lv2info.sh LV2_URI
+# The arm64 cross build checks its package with TARNEL_DEB_ARCH=arm64 and TARNEL_EMULATOR naming
+# qemu, which then runs the host-level tests and the arm64 loader that lists the libraries
+# (tests/arm64/check-deb-arm64.sh).
 set -euo pipefail
 
 config="${1:?usage: check-deb.sh CPackConfig.cmake VERSION host-tests check-lv2info.sh URI}"
@@ -15,6 +18,13 @@ version="$2"
 host_tests="$3"
 lv2_check="$4"
 uri="$5"
+arch="${TARNEL_DEB_ARCH:-amd64}"
+emulator=(${TARNEL_EMULATOR:-})
+case "$arch" in
+    amd64) vst3_binary=Contents/x86_64-linux/Tarnel.so ;;
+    arm64) vst3_binary=Contents/aarch64-linux/Tarnel.so ;;
+    *) echo "no VST3 folder known for $arch" >&2; exit 2 ;;
+esac
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -35,20 +45,20 @@ echo "$installed"
 ./.lv2/Tarnel.lv2/libTarnel.so
 ./.lv2/Tarnel.lv2/manifest.ttl
 ./.lv2/Tarnel.lv2/ui.ttl
-./.vst3/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so" ] || fail "cmake --install put other files into the home folder"
+./.vst3/Tarnel.vst3/$vst3_binary" ] || fail "cmake --install put other files into the home folder"
 grep -qx "Exec=$home/.local/bin/tarnel" "$home/.local/share/applications/tarnel.desktop" \
     || fail "the user's desktop entry does not start ~/.local/bin/tarnel"
 [ -z "$(ls -A "$work" | grep -vxE 'home|install.log')" ] || fail "cmake --install left files in the folder it ran in"
 
 cpack -G DEB --config "$config" -B "$work/out" > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-deb="$work/out/tarnel_${version}_amd64.deb"
+deb="$work/out/tarnel_${version}_${arch}.deb"
 [ -f "$deb" ] || fail "cpack made no $(basename "$deb"): $(ls "$work/out")"
 
 echo "== Control data"
 dpkg-deb -f "$deb" Package Version Architecture Section Depends
 [ "$(dpkg-deb -f "$deb" Package)" = tarnel ] || fail "the package is not called tarnel"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
-[ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "the package is not for amd64"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "the package is not for $arch"
 depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{ print $1 }')"
 for library in libc6 libstdc++6 libgcc-s1 libfreetype6 libcurl4 libasound2; do
     grep -qxF "$library" <<< "$depends" || fail "the package does not declare $library"
@@ -62,7 +72,7 @@ expected="./usr/bin/tarnel
 ./usr/lib/lv2/Tarnel.lv2/libTarnel.so
 ./usr/lib/lv2/Tarnel.lv2/manifest.ttl
 ./usr/lib/lv2/Tarnel.lv2/ui.ttl
-./usr/lib/vst3/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so
+./usr/lib/vst3/Tarnel.vst3/$vst3_binary
 ./usr/share/applications/tarnel.desktop
 ./usr/share/doc/tarnel/changelog.gz
 ./usr/share/doc/tarnel/copyright
@@ -74,7 +84,7 @@ echo "== As Debian's lintian judges it"
 lintian --fail-on error,warning --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1 \
     || { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
 grep -v "running with root privileges" "$work/lintian.log" || echo "no tags"
-for binary in usr/bin/tarnel usr/lib/lv2/Tarnel.lv2/libTarnel.so usr/lib/vst3/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so; do
+for binary in usr/bin/tarnel usr/lib/lv2/Tarnel.lv2/libTarnel.so "usr/lib/vst3/Tarnel.vst3/$vst3_binary"; do
     name="$(basename "$binary")"
     [ -s "$(dirname "$config")/debug-symbols/$name.debug" ] || fail "no symbols kept for $binary"
 done
@@ -85,6 +95,9 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 # The scratch root has none of the libraries the package depends on; the host's are used.
 dpkg_root=(dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless)
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    "${dpkg_root[@]}" --add-architecture "$arch"
+fi
 "${dpkg_root[@]}" -i "$deb" > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg cannot install the package"; }
 dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package} ${Version} ${Status}\n' tarnel | tee "$work/status"
 grep -qx "tarnel $version install ok installed" "$work/status" || fail "dpkg does not list tarnel as installed"
@@ -94,15 +107,23 @@ if command -v desktop-file-validate > /dev/null; then
     desktop-file-validate "$root/usr/share/applications/tarnel.desktop" || fail "the desktop entry is not valid"
 fi
 
+# ldd of the build machine cannot read another architecture's binaries; that one's loader can.
+libraries() {
+    if [ ${#emulator[@]} -gt 0 ]; then
+        "${emulator[@]}" /lib/ld-linux-aarch64.so.1 --list "$1"
+    else
+        ldd "$1"
+    fi
+}
 for binary in "$root/usr/bin/tarnel" "$root/usr/lib/lv2/Tarnel.lv2/libTarnel.so" \
-              "$root/usr/lib/vst3/Tarnel.vst3/Contents/x86_64-linux/Tarnel.so"; do
-    if ldd "$binary" | grep -q "not found"; then
-        ldd "$binary" >&2
+              "$root/usr/lib/vst3/Tarnel.vst3/$vst3_binary"; do
+    if libraries "$binary" | grep -q "not found"; then
+        libraries "$binary" >&2
         fail "$binary misses libraries"
     fi
 done
 
-TARNEL_VST3_BUNDLE="$root/usr/lib/vst3/Tarnel.vst3" "$host_tests" > "$work/host.log" 2>&1 \
+TARNEL_VST3_BUNDLE="$root/usr/lib/vst3/Tarnel.vst3" "${emulator[@]}" "$host_tests" > "$work/host.log" 2>&1 \
     || { cat "$work/host.log" >&2; fail "the host-level tests fail on the installed VST3"; }
 grep -E "^\[  PASSED  \]" "$work/host.log"
 "$lv2_check" "$root/usr/lib/lv2/Tarnel.lv2" "$uri" > "$work/lv2.log" 2>&1 \
@@ -116,4 +137,4 @@ left="$(find "$root" -path "$root/var" -prune -o -print | sed "s#^$root##" | gre
 dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}\n' tarnel 2> /dev/null | grep -q "not-installed" \
     || [ -z "$(dpkg-query --admindir="$root/var/lib/dpkg" -W tarnel 2> /dev/null)" ] || fail "dpkg still lists tarnel"
 
-echo "PASSED: tarnel_${version}_amd64.deb declares its libraries, installs into /usr/lib/vst3, /usr/lib/lv2, /usr/bin and /usr/share/applications, loads from there and removes cleanly"
+echo "PASSED: tarnel_${version}_${arch}.deb declares its libraries, installs into /usr/lib/vst3, /usr/lib/lv2, /usr/bin and /usr/share/applications, loads from there and removes cleanly"

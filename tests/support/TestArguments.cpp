@@ -42,6 +42,13 @@ juce::String getTestArgument (const juce::String& name)
 bool startChildTest (juce::ChildProcess& child, const juce::String& testName, const juce::StringPairArray& options)
 {
     juce::StringArray command;
+
+   #ifdef TARNEL_TEST_EMULATOR
+    // A cross build's tests run under an emulator that does not follow exec: the copy goes
+    // through it too.
+    command.add (TARNEL_TEST_EMULATOR);
+   #endif
+
     command.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
     command.add ("--gtest_filter=" + testName);
     command.add ("--gtest_also_run_disabled_tests");
