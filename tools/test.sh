@@ -56,6 +56,7 @@ step "install what is missing" tools/setup-debian.sh --windows
 step "Linux build" tools/build.sh
 step "Linux tests" ctest --test-dir build --output-on-failure
 step "Steinberg's VST3 validator" tests/host/steinberg/validate.sh
+step "Steinberg's editorhost" tests/host/steinberg/editorhost-walk.sh
 step "pluginval" tests/host/pluginval/validate.sh
 step "AddressSanitizer" tools/sanitize.sh asan
 step "ThreadSanitizer" tools/sanitize.sh tsan
