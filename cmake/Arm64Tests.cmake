@@ -6,6 +6,19 @@ set(TARNEL_LILV_UTILS_ARM64 /opt/lilv-utils-arm64 CACHE PATH
     "Debian's lilv-utils for arm64, unpacked by tools/setup-debian.sh --arm64")
 set(TARNEL_NATIVE_MIDIFILE "" CACHE FILEPATH "tarnel_midifile of the x86-64 build, to compare with")
 
+# The few suite tests that need a display, as in the x86-64 build (cmake/Tests.cmake): on a
+# virtual X server, which the arm64 code reaches through qemu like any X client.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+    foreach(suite tarnel_kit_tests tarnel_plugin_tests)
+        add_test(NAME ${suite}_on_screen
+            COMMAND ${XVFB_RUN} -a "${TARNEL_QEMU_AARCH64}" $<TARGET_FILE:${suite}> --gtest_filter=*OnScreen*)
+        set_tests_properties(${suite}_on_screen PROPERTIES
+            FAIL_REGULAR_EXPRESSION "${TARNEL_TEST_FAILURE_REGEX};SKIPPED \\]"
+            LABELS display)
+    endforeach()
+endif()
+
 # The bundles' layout, their binaries' architecture and libraries, and the LV2 as Debian's arm64
 # lv2ls and lv2info read it.
 add_test(NAME tarnel_arm64_bundles
