@@ -4,6 +4,8 @@
 #                                         /usr/bin/tarnel and its desktop entry)
 #   Tarnel-<version>-linux-x86_64.tar.gz  Tarnel.vst3, Tarnel.lv2 and the Standalone app, to copy
 #                                         into ~/.vst3, ~/.lv2 and anywhere
+#   tarnel_<version>_arm64.deb            the same two for Linux arm64 (tools/build-arm64.sh)
+#   Tarnel-<version>-linux-aarch64.tar.gz
 #   Tarnel-<version>-windows-x64-setup.exe  the Windows installer (packaging/windows), signed when
 #                                         TARNEL_SIGNING_PFX and TARNEL_SIGNING_PASSWORD supply a
 #                                         certificate (packaging/windows/sign.sh)
@@ -33,22 +35,33 @@ mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-cpack -G DEB --config build/CPackConfig.cmake -B "$work/cpack" > "$work/cpack.log" || { cat "$work/cpack.log" >&2; exit 1; }
-mv "$work/cpack/tarnel_${version}_amd64.deb" "$out/"
+# The Debian package and the tarball of one Linux build: BUILD_FOLDER DEB_ARCH TARBALL_ARCH
+# DESCRIPTION.
+linux_packages() {
+    local build="$1" deb_arch="$2" tar_arch="$3" description="$4"
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack-$deb_arch" > "$work/cpack.log" \
+        || { cat "$work/cpack.log" >&2; exit 1; }
+    mv "$work/cpack-$deb_arch/tarnel_${version}_${deb_arch}.deb" "$out/"
 
-artefacts=build/Tarnel_artefacts/Release
-name="Tarnel-${version}-linux-x86_64"
-mkdir "$work/$name"
-cp -a "$artefacts/VST3/Tarnel.vst3" "$artefacts/LV2/Tarnel.lv2" "$work/$name/"
-cp -a "$artefacts/Standalone/Tarnel" "$work/$name/tarnel"
-cat > "$work/$name/INSTALL.txt" << TEXT
-Tarnel $version for Linux (x86-64) by KELVOR
+    local artefacts="$build/Tarnel_artefacts/Release"
+    local name="Tarnel-${version}-linux-${tar_arch}"
+    mkdir "$work/$name"
+    cp -a "$artefacts/VST3/Tarnel.vst3" "$artefacts/LV2/Tarnel.lv2" "$work/$name/"
+    cp -a "$artefacts/Standalone/Tarnel" "$work/$name/tarnel"
+    cat > "$work/$name/INSTALL.txt" << TEXT
+Tarnel $version for Linux ($description) by KELVOR
 
 Copy Tarnel.vst3 into ~/.vst3 and Tarnel.lv2 into ~/.lv2 (create the folders if needed);
 hosts find them there. tarnel is the standalone app and runs from anywhere.
-On Debian and Ubuntu, tarnel_${version}_amd64.deb installs all of it for every user instead.
+On Debian and Ubuntu, tarnel_${version}_${deb_arch}.deb installs all of it for every user instead.
 TEXT
-tar -C "$work" --owner=0 --group=0 --sort=name -czf "$out/$name.tar.gz" "$name"
+    tar -C "$work" --owner=0 --group=0 --sort=name -czf "$out/$name.tar.gz" "$name"
+}
+
+linux_packages build amd64 x86_64 x86-64
+
+tools/build-arm64.sh --target Tarnel_VST3 --target Tarnel_LV2 --target Tarnel_Standalone
+linux_packages build-arm64 arm64 aarch64 arm64
 
 if [ "$windows" = yes ]; then
     tools/build-windows.sh

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite: the Linux build's
 # tests, the same suites under AddressSanitizer and ThreadSanitizer, the fuzz targets, the
-# Windows x64 module cross-built and checked under Wine with its installer, then the packages.
+# Windows x64 module cross-built and checked under Wine with its installer, the Linux arm64
+# build cross-built and checked under qemu, then the packages.
 #
 # Every step runs and reports even when an earlier one failed; the summary at the end lists
 # them all, and the exit status is 1 when any failed.
@@ -45,14 +46,16 @@ packages() {
     tools/package.sh || return
     (cd build/packages && sha256sum -c SHA256SUMS) || return
     diff <(awk '{ print $2 }' build/packages/SHA256SUMS | LC_ALL=C sort) - << NAMES
+Tarnel-$version-linux-aarch64.tar.gz
 Tarnel-$version-linux-x86_64.tar.gz
 Tarnel-$version-windows-x64-setup.exe
 Tarnel-$version-windows-x64.zip
 tarnel_${version}_amd64.deb
+tarnel_${version}_arm64.deb
 NAMES
 }
 
-step "install what is missing" tools/setup-debian.sh --windows
+step "install what is missing" tools/setup-debian.sh --windows --arm64
 step "Linux build" tools/build.sh
 step "Linux tests" ctest --test-dir build --output-on-failure
 step "Steinberg's VST3 validator" tests/host/steinberg/validate.sh
@@ -65,6 +68,8 @@ step "Windows build" tools/build-windows.sh
 step "Steinberg's validator under Wine" tests/host/steinberg/validate-windows.sh
 step "Windows tests under Wine" ctest --test-dir build-windows --output-on-failure -LE installer
 step "Windows installer under Wine" ctest --test-dir build-windows --output-on-failure -L installer
+step "arm64 build" tools/build-arm64.sh
+step "arm64 tests under qemu" ctest --test-dir build-arm64 --output-on-failure
 step "packages and their sums" packages
 
 echo
