@@ -38,4 +38,4 @@ if [ ! -x "$editorhost" ]; then
     flock "$lock" ninja -C "$folder/sdk-build" editorhost > /dev/null
 fi
 
-exec python3 tests/host/steinberg/editorhost_walk.py "$editorhost" "$bundle" build/screenshots
+exec python3 tests/host/steinberg/editorhost_walk.py "$editorhost" "$bundle" build/screenshots "$folder/editorhost-walk.log"

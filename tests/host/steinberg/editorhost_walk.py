@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tarnel's window in Steinberg's reference host, editorhost, as a person uses it.
 
-Usage: editorhost_walk.py EDITORHOST BUNDLE SCREENSHOT_FOLDER
+Usage: editorhost_walk.py EDITORHOST BUNDLE SCREENSHOT_FOLDER [HOST_LOG]
 
 A virtual X server of its own with openbox as its window manager; every click, drag and key goes
 through the X server with xdotool. What the test sees is what a person sees: the X server's
@@ -190,9 +190,15 @@ class Walk:
         os.close(read_end)
         self.display = ":" + number.decode().strip()
 
-        self.start(["openbox"], "openbox.log")
-        wait_for("openbox to manage the screen",
-                 lambda: "window id" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False))
+        openbox = self.start(["openbox"], "openbox.log")
+
+        def managing():
+            if openbox.poll() is not None:
+                log = open(os.path.join(self.work, "openbox.log"), errors="replace").read()
+                raise WalkFailure(f"openbox ended (exit {openbox.returncode}) on {self.display}: {log}")
+            return "window id" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+
+        wait_for("openbox to manage the screen", managing)
 
     def start_host(self):
         self.host = self.start([self.editorhost, self.bundle], "editorhost.log")
@@ -578,10 +584,11 @@ class Walk:
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         print(__doc__)
         return 2
-    editorhost, bundle, screenshots = (os.path.abspath(a) for a in sys.argv[1:])
+    editorhost, bundle, screenshots = (os.path.abspath(a) for a in sys.argv[1:4])
+    host_log = sys.argv[4] if len(sys.argv) == 5 else None
     os.makedirs(screenshots, exist_ok=True)
     for old in os.listdir(screenshots):
         if old.startswith("editorhost-") and old.endswith(".png"):
@@ -604,6 +611,9 @@ def main():
         return 1
     finally:
         walk.stop()
+        if host_log:
+            with open(host_log, "w") as log:
+                log.write(walk.host_output())
         shutil.rmtree(walk.work, ignore_errors=True)
 
 
