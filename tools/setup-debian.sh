@@ -85,7 +85,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     # the amd64 one, which the native build and its tests need. Refuse that.
     removed="$(apt-get install -s --no-install-recommends "${missing[@]}" | sed -n 's/^Remv \([^ ]*\).*/\1/p')"
     if [ -n "$removed" ]; then
-        echo "Refusing to install: apt would remove" $removed >&2
+        echo "Refusing to install: apt would remove ${removed//$'\n'/ }" >&2
         exit 1
     fi
     $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
@@ -98,7 +98,9 @@ if [ "$arm64" = yes ]; then
     version="$(dpkg-query -W -f='${Version}' liblilv-0-0:arm64)"
     if [ "$(cat "$lilv_utils/VERSION" 2> /dev/null)" != "$version" ]; then
         download="$(mktemp -d)"
-        (cd "$download" && apt-get -o "APT::Sandbox::User=$(id -un)" download -q "lilv-utils:arm64=$version")
+        fetch=(apt-get -o "APT::Sandbox::User=$(id -un)" download -q "lilv-utils:arm64=$version")
+        # Package lists older than the installed library may not know its version yet.
+        (cd "$download" && "${fetch[@]}") || { $sudo apt-get update -q && (cd "$download" && "${fetch[@]}"); }
         $sudo rm -rf "$lilv_utils"
         $sudo dpkg-deb -x "$download"/lilv-utils_*_arm64.deb "$lilv_utils"
         echo "$version" | $sudo tee "$lilv_utils/VERSION" > /dev/null

@@ -19,7 +19,10 @@ host_tests="$3"
 lv2_check="$4"
 uri="$5"
 arch="${TARNEL_DEB_ARCH:-amd64}"
-emulator=(${TARNEL_EMULATOR:-})
+emulator=()
+if [ -n "${TARNEL_EMULATOR:-}" ]; then
+    emulator=("$TARNEL_EMULATOR")
+fi
 case "$arch" in
     amd64) vst3_binary=Contents/x86_64-linux/Tarnel.so ;;
     arm64) vst3_binary=Contents/aarch64-linux/Tarnel.so ;;
