@@ -153,7 +153,6 @@ class Walk:
         self.settings_file = os.path.join(self.home, ".config", "KELVOR", "Tarnel", "settings.json")
         self.processes = []
         self.display = None
-        self.host_log = None
         self.shot_number = 0
 
     # --- processes -------------------------------------------------------------------------
@@ -168,8 +167,7 @@ class Walk:
 
     def start(self, command, log_name):
         log = open(os.path.join(self.work, log_name), "wb")
-        process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, env=self.env() if self.display else None,
-                                   pass_fds=())
+        process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, env=self.env())
         self.processes.append(process)
         return process
 
