@@ -457,11 +457,10 @@ class Walk:
         telemetry_before = (self.settings() or {}).get("telemetry", {})
         if telemetry_before.get("welcome_version"):
             raise WalkFailure("a fresh account already has an answered welcome: " + json.dumps(telemetry_before))
-        welcome = self.settled(state["editor"], "the welcome dialog to be drawn")
+        continue_button = wait_for("the welcome dialog with its Continue button over the window",
+                                   lambda: filled_accent_button(self.settled(state["editor"], "the window at rest"),
+                                                                state["editor"], state["scale"]))
         self.screenshot("welcome")
-        continue_button = filled_accent_button(welcome, state["editor"], state["scale"])
-        if continue_button is None:
-            raise WalkFailure("no welcome dialog with its Continue button over the window")
         self.click(continue_button)
 
         def consent_stored():
