@@ -29,6 +29,7 @@ ENABLED_SWITCH_SIZE = (96, 38)
 GRIP = 18  # the editor's resize corner, in window pixels
 
 MENU_PERCENTAGES = (75, 90, 100, 115, 125, 150, 175, 200)  # the UI-size menu, top down
+MENU_ITEM_HEIGHT = 24  # logical, when the menu has room
 
 ACCENT = bytes((0x8B, 0xD5, 0xCA))  # the palette's accent: the fill of the welcome's Continue
 
@@ -528,17 +529,32 @@ class Walk:
         if not rows:
             raise WalkFailure("no menu under the UI-size button")
         top, bottom = rows[0], rows[-1]
-        pitch = (bottom - top + 1) / len(MENU_PERCENTAGES)
-        item = (button[0], round(top + pitch * (index + 0.5)))
 
-        # Pressed once the item is drawn lit under the pointer, as a person sees it; the lit band
-        # says which item it is.
-        self.move(item)
-        lit = self.changed(menu, (button[0] - 2, top, 5, bottom - top + 1), 5, f"the {name} % item to be lit")
-        band = [y for y in range(top, bottom + 1) if differing_pixels(menu, lit, column(y))]
-        if abs(band[-1] - band[0] + 1 - pitch) > 3 or int(((band[0] + band[-1]) / 2 - top) / pitch) != index:
-            raise WalkFailure(f"the menu's items are not where its size says (rows {top} to {bottom}, lit "
-                              f"{band[0]} to {band[-1]}): a scrolled menu?")
+        def lit_band_at(y):
+            """The rows of the item drawn lit around y, once it is."""
+            def check():
+                self.alive()
+                current = Screen(self.display, self.work)
+                band = [r for r in range(top, bottom + 1) if differing_pixels(menu, current, column(r))]
+                return band if band and band[0] - 2 <= y <= band[-1] + 2 else None
+
+            return wait_for(f"the menu item under the pointer at y {y} to be lit", check)
+
+        # Pressed once the item is drawn lit under the pointer, as a person sees it. Which item
+        # is lit follows from its band: the menu may fit its items to the room or scroll them.
+        y = round(top + min((bottom - top + 1) / len(MENU_PERCENTAGES), MENU_ITEM_HEIGHT * s) * (index + 0.5))
+        for attempt in range(4):
+            self.move((button[0], y))
+            band = lit_band_at(y)
+            height = band[-1] - band[0] + 3  # the lit fill lies a pixel inside the item
+            lit_index = int(((band[0] + band[-1]) / 2 - top) / height)
+            y = (band[0] + band[-1]) // 2 + (index - lit_index) * height
+            if lit_index == index:
+                break
+        else:
+            raise WalkFailure(f"the {name} % item never lit: the last lit was the item {lit_index} (rows {band[0]} to "
+                              f"{band[-1]} of a menu from {top} to {bottom})")
+        item = (button[0], y)
         stamp = self.settings_stamp()
         self.click(item)
         self.move(self.rest_point(state))
