@@ -1,6 +1,6 @@
 # The arm64 cross build's checks, under qemu: CTest puts the emulator (cmake/AArch64Linux.cmake)
-# before every test command that names a target, so tarnel_plugin_tests, tarnel_kit_tests and
-# tarnel_host_tests (cmake/Tests.cmake) run as arm64 code.
+# before every test command that names a target, so tarnel_plugin_tests, tarnel_kit_tests,
+# tarnel_host_tests and tarnel_tool_tests (cmake/Tests.cmake) run as arm64 code.
 
 set(TARNEL_LILV_UTILS_ARM64 /opt/lilv-utils-arm64 CACHE PATH
     "Debian's lilv-utils for arm64, unpacked by tools/setup-debian.sh --arm64")
@@ -47,6 +47,7 @@ else()
     message(STATUS "dpkg-shlibdeps not found: tarnel_arm64_debian_package is not run")
 endif()
 
-# Tests that start a copy of their own binary (another host holding the settings lock, several
-# processes writing at once) start it under qemu as well.
-target_compile_definitions(tarnel_test_support PRIVATE TARNEL_TEST_EMULATOR="${TARNEL_QEMU_AARCH64}")
+# Tests that start a program of the build (a copy of their own binary as another host holding
+# the settings lock or as one of several processes writing at once; the MIDI file tool) start it
+# under qemu as well: qemu does not follow exec.
+target_compile_definitions(tarnel_test_support PUBLIC TARNEL_TEST_EMULATOR="${TARNEL_QEMU_AARCH64}")

@@ -75,6 +75,14 @@ if(WIN32)
     return()
 endif()
 
+# The command-line tools: the MIDI file tool's timing, checks and looping, and the tool itself.
+tarnel_add_test(tarnel_tool_tests
+    SOURCES tests/tools/MidiFileLoopTest.cpp
+    LABELS unit)
+target_link_libraries(tarnel_tool_tests PRIVATE tarnel_midifile_lib)
+target_compile_definitions(tarnel_tool_tests PRIVATE TARNEL_MIDIFILE_PATH="$<TARGET_FILE:tarnel_midifile>")
+add_dependencies(tarnel_tool_tests tarnel_midifile)
+
 # The arm64 cross build runs its suites under qemu (cmake/Arm64Tests.cmake).
 if(CMAKE_CROSSCOMPILING)
     include(cmake/Arm64Tests.cmake)
@@ -92,14 +100,6 @@ add_test(NAME tarnel_conditions
     COMMAND "${PROJECT_SOURCE_DIR}/tests/conditions/run-conditions.sh"
             $<TARGET_FILE:tarnel_conditions> "${TARNEL_SERVICE_HOST}")
 set_tests_properties(tarnel_conditions PROPERTIES SKIP_RETURN_CODE 77 LABELS host TIMEOUT 1500)
-
-# The command-line tools: the MIDI file tool's timing, checks and looping, and the tool itself.
-tarnel_add_test(tarnel_tool_tests
-    SOURCES tests/tools/MidiFileLoopTest.cpp
-    LABELS unit)
-target_link_libraries(tarnel_tool_tests PRIVATE tarnel_midifile_lib)
-target_compile_definitions(tarnel_tool_tests PRIVATE TARNEL_MIDIFILE_PATH="$<TARGET_FILE:tarnel_midifile>")
-add_dependencies(tarnel_tool_tests tarnel_midifile)
 
 # The built bundle in a real DAW's own VST3 host: Debian's Ardour, headless, on a dummy JACK
 # server (tests/host/ardour).

@@ -345,7 +345,11 @@ struct ToolRun
 ToolRun runTool (const juce::StringArray& args)
 {
     juce::ChildProcess process;
-    juce::StringArray command { TARNEL_MIDIFILE_PATH };
+    juce::StringArray command;
+   #ifdef TARNEL_TEST_EMULATOR
+    command.add (TARNEL_TEST_EMULATOR); // a cross build's tool runs under the emulator too
+   #endif
+    command.add (TARNEL_MIDIFILE_PATH);
     command.addArray (args);
     ToolRun run;
 
