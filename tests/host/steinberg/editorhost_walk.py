@@ -175,9 +175,12 @@ class Walk:
     def start_x(self):
         read_end, write_end = os.pipe()
         log = open(os.path.join(self.work, "xvfb.log"), "wb")
-        # The server picks a free display and writes its number to the pipe.
+        # The server picks a free display and writes its number to the pipe. Without -noreset it
+        # starts afresh whenever its last client leaves, and a client connecting meanwhile (openbox
+        # while the first xprop ends) is refused.
         server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                                   "-nolisten", "tcp"], stdout=log, stderr=subprocess.STDOUT, pass_fds=(write_end,))
+                                   "-nolisten", "tcp", "-noreset"], stdout=log, stderr=subprocess.STDOUT,
+                                  pass_fds=(write_end,))
         self.processes.append(server)
         os.close(write_end)
         number = b""
