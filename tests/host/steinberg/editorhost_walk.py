@@ -173,25 +173,43 @@ class Walk:
         return process
 
     def start_x(self):
+        # Displays from :99 up, as xvfb-run takes them: a program with no DISPLAY falls back to
+        # :0, and a suite run beside the walk must never find the walk's server there.
+        for number in range(99, 200):
+            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                continue
+            if self.try_display(number):
+                return self.start_window_manager()
+        raise WalkFailure("no free display between :99 and :199")
+
+    def try_display(self, number):
         read_end, write_end = os.pipe()
         log = open(os.path.join(self.work, "xvfb.log"), "wb")
-        # The server picks a free display and writes its number to the pipe. Without -noreset it
-        # starts afresh whenever its last client leaves, and a client connecting meanwhile (openbox
-        # while the first xprop ends) is refused.
-        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                                   "-nolisten", "tcp", "-noreset"], stdout=log, stderr=subprocess.STDOUT,
-                                  pass_fds=(write_end,))
-        self.processes.append(server)
+        # The server writes its number to the pipe once it takes clients, and ends at once when
+        # another server took the display first. Without -noreset it starts afresh whenever its
+        # last client leaves, and a client connecting meanwhile (openbox while the first xprop
+        # ends) is refused.
+        server = subprocess.Popen(["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0",
+                                   f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
+                                  stdout=log, stderr=subprocess.STDOUT, pass_fds=(write_end,))
         os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
+        told = b""
+        while not told.endswith(b"\n"):
             chunk = os.read(read_end, 16)
             if not chunk:
-                raise WalkFailure("Xvfb ended before it told its display")
-            number += chunk
+                break
+            told += chunk
         os.close(read_end)
-        self.display = ":" + number.decode().strip()
 
+        if not told.endswith(b"\n"):
+            server.wait()
+            return False
+
+        self.processes.append(server)
+        self.display = ":" + told.decode().strip()
+        return True
+
+    def start_window_manager(self):
         openbox = self.start(["openbox"], "openbox.log")
 
         def managing():
