@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs inside the network and mount namespaces that run-conditions.sh makes with unshare: brings
 # loopback up, binds the given files over the machine's own (inside these namespaces only),
-# adds the firewall rule, starts the fake network, then runs the command.
+# adds the firewall rule, starts the fake network, runs the command, then stops the fake network
+# (the namespaces live on as long as a process is left in them).
 #
 #     in-namespace.sh RUN_DIR MODE RULE [FILE=TARGET ...] -- COMMAND...
 #
@@ -23,6 +24,7 @@ shift
 
 if [ "$mode" != - ]; then
     python3 "$(dirname "$0")/fake_network.py" "$mode" > "$run/server.out" &
+    server=$!
 
     for _ in $(seq 100); do
         grep -q ready "$run/server.out" 2> /dev/null && break
@@ -30,4 +32,12 @@ if [ "$mode" != - ]; then
     done
 fi
 
-exec "$@"
+"$@"
+status=$?
+
+if [ -n "${server:-}" ]; then
+    kill "$server" 2> /dev/null
+    wait "$server" 2> /dev/null
+fi
+
+exit "$status"
