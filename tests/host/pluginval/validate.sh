@@ -20,12 +20,10 @@ if [ ! -x "$pluginval" ]; then
     rm -rf "$folder/pluginval-1.0.3" "$build"
     mkdir -p "$folder"
     tar -C "$folder" -xJf "$archive"
-    # One build at a time on this machine: the lock every build of the project takes.
-    flock /tmp/tarnel-build.lock \
-        cmake -S tests/host/pluginval -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-            -DPLUGINVAL_SOURCE="$PWD/$folder/pluginval-1.0.3" > "$folder/pluginval-build.log" 2>&1 \
-        && flock /tmp/tarnel-build.lock ninja -C "$build" pluginval >> "$folder/pluginval-build.log" 2>&1 \
+    cmake -S tests/host/pluginval -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DPLUGINVAL_SOURCE="$PWD/$folder/pluginval-1.0.3" > "$folder/pluginval-build.log" 2>&1 \
+        && ninja -C "$build" pluginval >> "$folder/pluginval-build.log" 2>&1 \
         || { tail -30 "$folder/pluginval-build.log"; echo "pluginval: build FAILED, see $folder/pluginval-build.log"; exit 1; }
 fi
 

@@ -15,7 +15,6 @@ archive="${TARNEL_HOSTS_DIR:-../shared/hosts}/vst3sdk-3.7.14.tar.xz"
 bundle="build/Tarnel_artefacts/Release/VST3/Tarnel.vst3"
 folder="build-hosts"
 editorhost="$folder/sdk-build/bin/Release/editorhost"
-lock=/tmp/tarnel-build.lock  # one build at a time on this machine
 
 [ -d "$bundle" ] || { echo "no $bundle: build first (tools/build.sh)"; exit 1; }
 
@@ -30,12 +29,12 @@ if [ ! -x "$editorhost" ]; then
         rm -rf "$folder/vst3sdk" "$folder/sdk-build"
         mkdir -p "$folder"
         tar -C "$folder" -xJf "$archive"
-        flock "$lock" cmake -S "$folder/vst3sdk" -B "$folder/sdk-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        cmake -S "$folder/vst3sdk" -B "$folder/sdk-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
             -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=ON \
             -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF -DSMTG_RUN_VST_VALIDATOR=OFF -DSMTG_CREATE_PLUGIN_LINK=OFF > /dev/null
     fi
-    flock "$lock" ninja -C "$folder/sdk-build" editorhost > /dev/null
+    ninja -C "$folder/sdk-build" editorhost > /dev/null
 fi
 
 exec python3 tests/host/steinberg/editorhost_walk.py "$editorhost" "$bundle" build/screenshots "$folder/editorhost-walk.log"

@@ -20,12 +20,10 @@ if [ ! -f "$validator" ]; then
     rm -rf "$folder/vst3sdk" "$build"
     mkdir -p "$folder"
     tar -C "$folder" -xJf "$archive"
-    # One build at a time on this machine: the lock every build of the project takes.
-    flock /tmp/tarnel-build.lock \
-        cmake -S tests/host/steinberg/windows -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-            -DVST3_SDK_SOURCE="$PWD/$folder/vst3sdk" > "$folder/build.log" 2>&1 \
-        && flock /tmp/tarnel-build.lock ninja -C "$build" validator >> "$folder/build.log" 2>&1 \
+    cmake -S tests/host/steinberg/windows -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DVST3_SDK_SOURCE="$PWD/$folder/vst3sdk" > "$folder/build.log" 2>&1 \
+        && ninja -C "$build" validator >> "$folder/build.log" 2>&1 \
         || { tail -30 "$folder/build.log"; echo "validator for Windows: build FAILED, see $folder/build.log"; exit 1; }
 fi
 
