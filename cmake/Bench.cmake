@@ -11,4 +11,4 @@ add_executable(tarnel_bench
     bench/NoteHoldBench.cpp
     bench/RatioReporter.cpp)
 target_include_directories(tarnel_bench PRIVATE "${PROJECT_SOURCE_DIR}/bench")
-target_link_libraries(tarnel_bench PRIVATE tarnel_hosting benchmark::benchmark)
+target_link_libraries(tarnel_bench PRIVATE Tarnel tarnel_hosting benchmark::benchmark)

@@ -1,7 +1,8 @@
 # What the tests, the benchmarks and the tools share (fixtures/): MIDI block building and
 # printing, the literal reference model of the note hold algorithm, the real-time traffic
 # patterns, the local stand-in of the maker's web service, and loading the built bundle through
-# JUCE's VST3 hosting. It depends on the product only; nothing here knows the tests or tools.
+# JUCE's VST3 hosting. It depends on JUCE only: nothing here knows the product, the kit, the
+# tests or the tools.
 
 add_library(tarnel_fixtures STATIC
     fixtures/MakerServiceStandIn.cpp
@@ -9,7 +10,7 @@ add_library(tarnel_fixtures STATIC
     fixtures/RealtimeTraffic.cpp
     fixtures/ReferenceNoteHold.cpp)
 target_include_directories(tarnel_fixtures PUBLIC "${PROJECT_SOURCE_DIR}")
-target_link_libraries(tarnel_fixtures PUBLIC tarnel_shared)
+target_link_libraries(tarnel_fixtures PUBLIC tarnel_juce)
 
 add_library(tarnel_hosting STATIC fixtures/Vst3BundleLoader.cpp)
 target_link_libraries(tarnel_hosting PUBLIC tarnel_fixtures)

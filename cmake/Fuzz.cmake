@@ -6,7 +6,7 @@
 
 add_library(tarnel_fuzz_support STATIC tests/fuzz/FuzzSupport.cpp)
 target_include_directories(tarnel_fuzz_support PUBLIC "${PROJECT_SOURCE_DIR}/tests/fuzz")
-target_link_libraries(tarnel_fuzz_support PUBLIC tarnel_fixtures)
+target_link_libraries(tarnel_fuzz_support PUBLIC Tarnel tarnel_fixtures)
 
 function(tarnel_add_fuzzer name source)
     add_executable(tarnel_fuzz_${name} ${source})

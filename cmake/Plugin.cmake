@@ -1,6 +1,6 @@
-# The product: one shared-code library (JUCE compiled once) that the VST3, the LV2, the
-# Standalone app, the tests, the benchmarks and the tools all link. The Windows build makes the
-# VST3 only.
+# The product: one shared-code library, linking the kit and JUCE (cmake/Kit.cmake,
+# cmake/TarnelJuce.cmake), that the VST3, the LV2, the Standalone app, the product's tests, the
+# benchmarks and the tools link. The Windows build makes the VST3 only.
 
 # The maker's web service (API and web pages), the one place its address is set. The default
 # lies under a reserved example domain, so no build talks to a host the maker does not own.
@@ -38,86 +38,6 @@ juce_add_plugin(Tarnel
     NEEDS_WEB_BROWSER FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Tarnel PRIVATE
-    kit/ui/DialogLook.cpp
-    kit/ui/EditorScale.cpp
-    kit/ui/HelpDialog.cpp
-    kit/ui/Overlay.cpp
-    kit/ui/PopupMenuPlacement.cpp
-    kit/ui/RememberedEditorSize.cpp
-    kit/ui/SupportDialog.cpp
-    kit/ui/UiSizeButton.cpp
-    kit/ui/UrlOpener.cpp
-    kit/ui/WelcomeDialog.cpp
-    plugin/TarnelEditor.cpp
-    plugin/TarnelEditorLookAndFeels.cpp
-    plugin/TarnelMainPanel.cpp
-    plugin/TarnelProcessor.cpp
-    plugin/SavedStateReader.cpp
-    plugin/NoteHoldEngine.cpp
-    plugin/SupportSnapshot.cpp
-    plugin/TarnelHelpDialog.cpp
-    kit/services/AbortableRequest.cpp
-    kit/services/BoundedJson.cpp
-    kit/services/BoundedXml.cpp
-    kit/services/DetachedThread.cpp
-    kit/services/SettingsStore.cpp
-    kit/services/SettingsWriter.cpp
-    kit/services/SharedFeedFetch.cpp
-    kit/services/StrictUtf8.cpp
-    kit/services/TelemetryClient.cpp
-    kit/services/SupportRequestClient.cpp
-    kit/services/HostNameFinder.cpp
-    kit/services/UpdateChecker.cpp)
-
-# On Linux the kit's exchanges drive libcurl themselves (see CurlTransfer.h).
-if(NOT WIN32)
-    target_sources(Tarnel PRIVATE kit/services/CurlTransfer.cpp)
-endif()
-
-target_include_directories(Tarnel PUBLIC
-    "${PROJECT_SOURCE_DIR}/plugin"
-    "${PROJECT_SOURCE_DIR}/kit")
-
-target_compile_definitions(Tarnel PUBLIC
-    TARNEL_SERVICE_BASE_URL="${TARNEL_SERVICE_BASE_URL}"
-    TARNEL_VERSION="${PROJECT_VERSION}"
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0
-    JUCE_VST3_CAN_REPLACE_VST2=0
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=1
-    JUCE_USE_FLAC=0
-    JUCE_USE_OGGVORBIS=0
-    JUCE_USE_MP3AUDIOFORMAT=0
-    JUCE_USE_LAME_AUDIO_FORMAT=0
-    JUCE_USE_WINDOWS_MEDIA_FORMAT=0
-    JUCE_JACK=0
-    # The tests and tools load the built bundle through JUCE's own VST3 hosting; carrying it in
-    # the shared code keeps JUCE compiled once. The plug-in itself never calls it.
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_LADSPA=0
-    JUCE_PLUGINHOST_LV2=0)
-
-target_link_libraries(Tarnel
-    PRIVATE
-        juce::juce_audio_utils
-        juce::juce_recommended_warning_flags
-    PUBLIC
-        juce::juce_recommended_config_flags)
-
-# Tests, benchmarks and tools compile against the shared code with its exact JUCE settings
-# without compiling JUCE's module sources a second time.
-add_library(tarnel_shared INTERFACE)
-target_link_libraries(tarnel_shared INTERFACE Tarnel)
-target_include_directories(tarnel_shared INTERFACE
-    $<TARGET_PROPERTY:Tarnel,INCLUDE_DIRECTORIES>)
-target_compile_definitions(tarnel_shared INTERFACE
-    $<TARGET_PROPERTY:Tarnel,COMPILE_DEFINITIONS>)
-
-# The bundle folder (Tarnel.vst3) as JUCE lays it out; the tests and tools load it from there.
-get_target_property(TARNEL_VST3_BUNDLE Tarnel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
-
 # The LV2 bundle (Linux only). Debian's JUCE defines JucePlugin_LV2URI as the plug-in's name
 # before it reads the URI given above, so the URI is set here as well. The maker's empty website
 # and e-mail would become empty addresses in the bundle's description: they are left out.
@@ -128,3 +48,30 @@ if(TARGET Tarnel_LV2)
         COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=${TARNEL_LV2_BUNDLE}" -P "${PROJECT_SOURCE_DIR}/cmake/CleanLv2Description.cmake"
         VERBATIM)
 endif()
+
+# Every definition of the plug-in's is on Tarnel by now: JUCE is compiled with them.
+include(cmake/TarnelJuce.cmake)
+include(cmake/Kit.cmake)
+
+target_sources(Tarnel PRIVATE
+    plugin/NoteHoldEngine.cpp
+    plugin/SavedStateReader.cpp
+    plugin/SupportSnapshot.cpp
+    plugin/TarnelEditor.cpp
+    plugin/TarnelEditorLookAndFeels.cpp
+    plugin/TarnelHelpDialog.cpp
+    plugin/TarnelMainPanel.cpp
+    plugin/TarnelProcessor.cpp)
+
+target_include_directories(Tarnel PUBLIC "${PROJECT_SOURCE_DIR}/plugin")
+
+target_compile_definitions(Tarnel PUBLIC
+    TARNEL_SERVICE_BASE_URL="${TARNEL_SERVICE_BASE_URL}"
+    TARNEL_VERSION="${PROJECT_VERSION}")
+
+target_link_libraries(Tarnel
+    PUBLIC kelvor_kit
+    PRIVATE juce::juce_recommended_warning_flags)
+
+# The bundle folder (Tarnel.vst3) as JUCE lays it out; the tests and tools load it from there.
+get_target_property(TARNEL_VST3_BUNDLE Tarnel_VST3 JUCE_PLUGIN_ARTEFACT_FILE)

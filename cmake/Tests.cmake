@@ -4,7 +4,6 @@
 # (cmake/WindowsTests.cmake adds its own checks).
 
 add_library(tarnel_test_support STATIC
-    tests/support/EnabledSwitch.cpp
     tests/support/FailingWrites.cpp
     tests/support/FileLockout.cpp
     tests/support/HeldSettingsLock.cpp
@@ -16,7 +15,7 @@ add_library(tarnel_test_support STATIC
     tests/support/TestMain.cpp
     tests/support/Wine.cpp)
 target_include_directories(tarnel_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
-target_link_libraries(tarnel_test_support PUBLIC tarnel_fixtures GTest::gtest)
+target_link_libraries(tarnel_test_support PUBLIC kelvor_kit tarnel_fixtures GTest::gtest)
 
 # A failed jassert only prints this text and carries on, so CTest has to look for it.
 set(TARNEL_TEST_FAILURE_REGEX "JUCE Assertion failure")
@@ -45,7 +44,11 @@ tarnel_add_test(tarnel_plugin_tests
         tests/plugin/ProcessorServicesTest.cpp
         tests/plugin/SupportSnapshotTest.cpp
         tests/plugin/TarnelHelpDialogTest.cpp
+        tests/plugin/EnabledSwitch.cpp
     LABELS unit)
+target_link_libraries(tarnel_plugin_tests PRIVATE Tarnel)
+
+# The kit's own: the kit, the fixtures and the test support, nothing of the product's.
 
 tarnel_add_test(tarnel_kit_tests
     SOURCES
@@ -147,6 +150,7 @@ endif()
 tarnel_add_test(tarnel_soak
     SOURCES tests/soak/FaultSoak.cpp
     LABELS soak)
+target_link_libraries(tarnel_soak PRIVATE Tarnel)
 set_property(TEST tarnel_soak PROPERTY ENVIRONMENT "TARNEL_SOAK_MAX_STALL_MS=250")
 
 # Real-time proofs: a build that counts heap allocations through a replaced malloc, and one
@@ -155,6 +159,7 @@ set_property(TEST tarnel_soak PROPERTY ENVIRONMENT "TARNEL_SOAK_MAX_STALL_MS=250
 tarnel_add_test(tarnel_allocation_tests
     SOURCES tests/realtime/AllocationTest.cpp
     LABELS realtime)
+target_link_libraries(tarnel_allocation_tests PRIVATE Tarnel)
 
 find_file(TARNEL_RTSAN_RUNTIME libclang_rt.rtsan-x86_64.a
     PATHS /usr/lib/llvm-19/lib/clang/19/lib/linux NO_DEFAULT_PATH)
@@ -163,7 +168,7 @@ if(TARNEL_RTSAN_RUNTIME)
         SOURCES tests/realtime/AllocationTest.cpp
         LABELS realtime)
     target_compile_definitions(tarnel_rtsan_tests PRIVATE TARNEL_RTSAN=1)
-    target_link_libraries(tarnel_rtsan_tests PRIVATE
+    target_link_libraries(tarnel_rtsan_tests PRIVATE Tarnel
         -Wl,--whole-archive "${TARNEL_RTSAN_RUNTIME}" -Wl,--no-whole-archive dl rt pthread)
     find_program(TARNEL_LLVM_SYMBOLIZER NAMES llvm-symbolizer llvm-symbolizer-19 llvm-symbolizer-14)
     if(TARNEL_LLVM_SYMBOLIZER)
@@ -185,7 +190,7 @@ if(XVFB_RUN AND XDOTOOL)
         tests/window/FirstRunWalkTest.cpp
         tests/window/ScaleMenuWindowTest.cpp
         tests/support/RealPointer.cpp)
-    target_link_libraries(tarnel_window_tests PRIVATE tarnel_test_support tarnel_hosting)
+    target_link_libraries(tarnel_window_tests PRIVATE Tarnel tarnel_test_support tarnel_hosting)
     add_test(NAME tarnel_window_tests
         COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:tarnel_window_tests>)
     set_tests_properties(tarnel_window_tests PROPERTIES

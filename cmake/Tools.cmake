@@ -10,7 +10,7 @@ target_link_libraries(tarnel_loopdemo PRIVATE tarnel_hosting)
 
 # Pictures of the window at 50, 100 and 200 %, drawn headless.
 add_executable(tarnel_render tools/render/RenderEditor.cpp)
-target_link_libraries(tarnel_render PRIVATE tarnel_shared)
+target_link_libraries(tarnel_render PRIVATE Tarnel)
 
 # The stand-in, run by hand for development.
 add_executable(tarnel_standin tools/standin/RunStandIn.cpp)
@@ -23,7 +23,7 @@ add_library(tarnel_midifile_lib STATIC
     tools/midifile/MidiFileLoop.cpp
     tools/midifile/MidiFileTiming.cpp)
 target_include_directories(tarnel_midifile_lib PUBLIC "${PROJECT_SOURCE_DIR}/tools/midifile")
-target_link_libraries(tarnel_midifile_lib PUBLIC tarnel_shared)
+target_link_libraries(tarnel_midifile_lib PUBLIC Tarnel)
 
 add_executable(tarnel_midifile tools/midifile/MidiFileTool.cpp)
 target_link_libraries(tarnel_midifile PRIVATE tarnel_midifile_lib)

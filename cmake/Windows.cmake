@@ -1,17 +1,8 @@
-# Windows x64 specifics, cross-built with MinGW-w64 (tools/build-windows.sh): the image and
-# compression libraries Debian's JUCE leaves to the system, the module's version resource, the
-# zip a user unpacks into their VST3 folder, and Wine to run the Windows tests.
+# Windows x64 specifics, cross-built with MinGW-w64 (tools/build-windows.sh): the module's
+# version resource, the zip a user unpacks into their VST3 folder, and Wine to run the Windows
+# tests.
 
 enable_language(RC)
-
-set(ZLIB_USE_STATIC_LIBS ON)
-find_package(ZLIB REQUIRED)
-find_package(PNG REQUIRED)
-find_package(JPEG REQUIRED)
-target_link_libraries(Tarnel PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
-
-# Neither builds with MinGW; the product needs neither.
-target_compile_definitions(Tarnel PUBLIC JUCE_DIRECT2D=0 JUCE_USE_WIN_WEBVIEW2=0)
 
 # Shipped without symbols or debug information: about half the size.
 target_link_options(Tarnel_VST3 PRIVATE -s)

@@ -2,7 +2,7 @@
 // byte-identical output, block for block. Every stream has its own seed, printed on failure.
 
 #include "TarnelProcessor.h"
-#include "support/EnabledSwitch.h"
+#include "EnabledSwitch.h"
 #include "fixtures/MidiBlock.h"
 #include "fixtures/ReferenceNoteHold.h"
 

@@ -1,7 +1,7 @@
 #include "TarnelEditor.h"
 #include "TarnelProcessor.h"
 #include "support/ScopedWrapperType.h"
-#include "support/EnabledSwitch.h"
+#include "EnabledSwitch.h"
 #include "fixtures/MidiBlock.h"
 
 #include <gtest/gtest.h>

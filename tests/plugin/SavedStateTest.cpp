@@ -1,5 +1,5 @@
 #include "TarnelProcessor.h"
-#include "support/EnabledSwitch.h"
+#include "EnabledSwitch.h"
 #include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
