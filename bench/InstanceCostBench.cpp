@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace
@@ -31,6 +32,13 @@ double residentKiB()
     return (double) resident * (double) sysconf (_SC_PAGESIZE) / 1024.0;
 }
 
+// What the allocator has handed out and not had back: the instances' heap, whatever the
+// allocator keeps mapped for later.
+double heapInUseKiB()
+{
+    return (double) mallinfo2().uordblks / 1024.0;
+}
+
 int threadCount()
 {
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
@@ -41,12 +49,13 @@ using Factory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
 void measure (benchmark::State& state, const Factory& make)
 {
     const auto count = (int) state.range (0);
-    double createMs = 0, destroyMs = 0, kib = 0, threads = 0;
+    double createMs = 0, destroyMs = 0, kib = 0, heapKib = 0, threads = 0;
     std::vector<std::unique_ptr<juce::AudioProcessor>> instances;
 
     for (auto _ : state)
     {
         const auto memoryBefore = residentKiB();
+        const auto heapBefore = heapInUseKiB();
         const auto threadsBefore = threadCount();
         auto start = std::chrono::steady_clock::now();
 
@@ -68,6 +77,7 @@ void measure (benchmark::State& state, const Factory& make)
 
         createMs += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
         kib += residentKiB() - memoryBefore;
+        heapKib += heapInUseKiB() - heapBefore;
         threads += threadCount() - threadsBefore;
 
         start = std::chrono::steady_clock::now();
@@ -80,12 +90,19 @@ void measure (benchmark::State& state, const Factory& make)
 
         destroyMs += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
         instances.clear();
+
+        // Freed pages go back to the system, or the next round would reuse them and its
+        // instances would seem to cost no memory at all.
+        state.PauseTiming();
+        malloc_trim (0);
+        state.ResumeTiming();
     }
 
     const auto perInstance = (double) state.iterations() * count;
     state.counters["create_ms"] = createMs / perInstance;
     state.counters["destroy_ms"] = destroyMs / perInstance;
     state.counters["resident_KiB"] = kib / perInstance;
+    state.counters["heap_KiB"] = heapKib / perInstance;
     state.counters["threads"] = threads / perInstance;
 }
 } // namespace
