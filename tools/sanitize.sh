@@ -39,6 +39,22 @@ run() {
     echo "== $kind: $1 took $((SECONDS - started)) s"
 }
 
+# Runs the tests that a gtest filter names, after checking that each of its patterns names one
+# at least: a suite renamed would otherwise drop out of the run without a word.
+run_filtered() {
+    local binary="$1" filter="$2" pattern patterns
+    IFS=: read -ra patterns <<< "$filter"
+
+    for pattern in "${patterns[@]}"; do
+        if ! "$binary" --gtest_list_tests --gtest_filter="$pattern" | grep -q '^  '; then
+            echo "== $kind: no test of $binary matches $pattern"
+            return 1
+        fi
+    done
+
+    run "$binary" --gtest_filter="$filter"
+}
+
 if [ "$kind" = asan ]; then
     cmake --build "$build" --target tarnel_plugin_tests tarnel_kit_tests tarnel_window_tests tarnel_soak
 
@@ -62,9 +78,10 @@ else
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp${symbolizer:+:external_symbolizer_path=$symbolizer}"
 
     # The threaded parts: the settings store with several threads and processes, its writer,
-    # telemetry, the update checker, the support client and its dialog, the processor's and
-    # editor's teardown with services under way, and the fault soak with several instances at once.
-    run "$build/tarnel_kit_tests" --gtest_filter='AbortableRequest*:SettingsStore*:SettingsWriter*:TelemetryClient*:UpdateChecker*:SupportRequestClient*:SupportDialog*:EditorScaling*'
-    run "$build/tarnel_plugin_tests" --gtest_filter='ProcessorServices*:ProcessorLifecycle*:ProcessorEditor*:EditorTest*'
+    # telemetry, the update checker, the support client and its dialog, the window's remembered
+    # size and its delayed writes, the processor's and editor's teardown with services under
+    # way, and the fault soak with several instances at once.
+    run_filtered "$build/tarnel_kit_tests" 'AbortableRequest*:SettingsStore*:SettingsWriter*:TelemetryClient*:UpdateChecker*:SupportRequestClient*:SupportDialog*:EditorScale*'
+    run_filtered "$build/tarnel_plugin_tests" 'ProcessorServices*:ProcessorLifecycle*:ProcessorEditor*:EditorTest*'
     run "$build/tarnel_soak" --tarnel-max-stall-ms=5000
 fi
