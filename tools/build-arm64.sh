@@ -8,8 +8,7 @@ cd "$(dirname "$0")/.."
 
 tools/setup-debian.sh --arm64
 
-export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR="$PWD"
+source tools/ccache-env.sh
 
 # The JUCE CMake package of the build machine: cross-compiling, CMake does not look there, and
 # JUCE's helper juceaide runs on the build machine anyway.

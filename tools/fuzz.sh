@@ -14,8 +14,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
 
-export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR="$PWD"
+source tools/ccache-env.sh
 
 build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -20,8 +20,7 @@ case "$kind" in
     *) echo "usage: $0 asan|tsan" >&2; exit 2 ;;
 esac
 
-export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR="$PWD"
+source tools/ccache-env.sh
 
 build="build-$kind"
 suppressions="$PWD/tools/sanitizers"
