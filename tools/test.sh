@@ -5,25 +5,57 @@
 # build cross-built and checked under qemu, then the packages.
 #
 # Every step runs and reports even when an earlier one failed; the summary at the end lists
-# them all, and the exit status is 1 when any failed.
+# them all, and the exit status is 1 when any failed. Each step's output is also kept in
+# build-logs/, and after the summary come the lines that say why a failed step failed: a CI page
+# often shows only the end of a run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+logs=build-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+
 results=()
+failed_logs=()
 failed=0
 
 step() {
     local name="$1"
     shift
     local started=$SECONDS
+    local log
+    log="$logs/$(printf '%02d' "$((${#results[@]} + 1))")-$(tr -c 'A-Za-z0-9\n' - <<< "$name").log"
     echo "=== $name"
 
+    # Into a file, shown as it grows: a pipe would also wait for any daemon a step leaves behind
+    # holding its end (wineserver, say).
+    "$@" > "$log" 2>&1 &
+    local pid=$!
+    tail -n +1 -f -s 0.2 --pid="$pid" "$log" &
+    local shown=$!
+    local status=0
+    wait "$pid" || status=$?
+    wait "$shown"
+
     local outcome=passed
-    if ! "$@"; then
+    if [ "$status" -ne 0 ]; then
         outcome=FAILED
         failed=1
+        failed_logs+=("$name|$log")
     fi
     results+=("$(printf '%-32s %6s s  %s' "$name" "$((SECONDS - started))" "$outcome")")
+}
+
+# GoogleTest's and CTest's failure lines with the lines before them (where the expectation and
+# its values are printed), then the step's last lines; at most about a hundred lines a step.
+why_failed() {
+    local name="${1%%|*}" log="${1#*|}"
+    echo
+    echo "=== why \"$name\" failed (all of it: $log)"
+    grep -n -B6 -E '^\[  FAILED  \]|\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception|Failure$|: error:|[Ee]rror:|FAILED:' "$log" \
+        | grep -v -E '^[0-9]+-\[ (RUN|      OK) ' | head -80
+    echo "--- its last lines"
+    tail -n 20 "$log"
 }
 
 # The kept regression inputs must pass. New inputs found in this short run are reported and kept
@@ -77,4 +109,7 @@ echo "=== summary"
 printf '%-32s %8s  %s\n' step time outcome
 printf '%s\n' "${results[@]}"
 printf '%-32s %6s s\n' total "$SECONDS"
+for failure in "${failed_logs[@]}"; do
+    why_failed "$failure"
+done
 exit "$failed"
