@@ -13,6 +13,7 @@ add_library(tarnel_test_support STATIC
     tests/support/SmallStack.cpp
     tests/support/TestArguments.cpp
     tests/support/TestMain.cpp
+    tests/support/ThreadTimes.cpp
     tests/support/Wine.cpp)
 target_include_directories(tarnel_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(tarnel_test_support PUBLIC kelvor_kit tarnel_fixtures GTest::gtest)
@@ -96,7 +97,8 @@ endif()
 # exist, refused, dropped, silent TLS, a captive portal, a trickle), each played inside network
 # and mount namespaces of the test's own; skipped when not root.
 string(REGEX REPLACE "^https://" "" TARNEL_SERVICE_HOST "${TARNEL_SERVICE_BASE_URL}")
-add_executable(tarnel_conditions tests/conditions/HostConditions.cpp tests/support/MessagePump.cpp)
+add_executable(tarnel_conditions tests/conditions/HostConditions.cpp tests/support/MessagePump.cpp
+    tests/support/ThreadTimes.cpp)
 target_include_directories(tarnel_conditions PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(tarnel_conditions PRIVATE tarnel_hosting)
 add_test(NAME tarnel_conditions

@@ -9,12 +9,19 @@
 // The second form plays a host that quits in a hurry: the instances are created, the first
 // one's window opened, and MS later the process calls exit() with all of them alive.
 //
+// Each call is timed on the wall clock and split by the scheduler's count into the time the
+// host's thread ran, waited for a CPU, and was blocked. A wait for the network, or for a lock
+// held across one, is blocked time; a busy machine stretches only the other two. So the limit
+// (TARNEL_CONDITIONS_LIMIT_MS) holds the longest blocked time of a call, and the wall times are
+// printed beside it.
+//
 // HOME must point at a folder of the caller's. Exit code 0 when the run ended cleanly with
-// every thread of ours gone, 1 otherwise; a crash of a thread left in unloaded code shows as a
-// signal.
+// every thread of ours gone and no call blocked beyond the limit, 1 otherwise; a crash of a
+// thread left in unloaded code shows as a signal.
 
 #include "fixtures/Vst3BundleLoader.h"
 #include "support/MessagePump.h"
+#include "support/ThreadTimes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,19 +29,25 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
-double millisecondsOf (const std::function<void()>& call)
+/** The longest wall time and the longest blocked time seen for one kind of call. */
+struct Longest
 {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-}
+    double wallMs = 0, blockedMs = 0;
+
+    template <typename Call>
+    void time (Call&& call)
+    {
+        const auto times = test::ThreadTimes::of (call);
+        wallMs = std::max (wallMs, times.wallMs);
+        blockedMs = std::max (blockedMs, times.blockedMs());
+    }
+};
 
 // Threads the kit starts, by the names they carry (the kernel keeps 15 characters).
 int countOurThreads()
@@ -82,11 +95,11 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     auto loader = std::make_unique<Vst3BundleLoader> (Vst3BundleLoader::builtBundle());
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
-    double create = 0, open = 0, close = 0, destroy = 0;
+    Longest create, open, close, destroy, unload;
 
     for (int i = 0; i < instanceCount; ++i)
     {
-        create = std::max (create, millisecondsOf ([&]
+        create.time ([&]
         {
             juce::String error;
 
@@ -96,7 +109,7 @@ int main (int argc, char** argv)
                 instance->prepareToPlay (48000.0, 512);
                 instances.push_back (std::move (instance));
             }
-        }));
+        });
     }
 
     if ((int) instances.size() != instanceCount)
@@ -119,9 +132,9 @@ int main (int argc, char** argv)
     for (auto& instance : instances)
     {
         juce::AudioProcessorEditor* editor = nullptr;
-        open = std::max (open, millisecondsOf ([&] { editor = instance->createEditorIfNeeded(); }));
+        open.time ([&] { editor = instance->createEditorIfNeeded(); });
         test::pumpMessages (5);
-        close = std::max (close, millisecondsOf ([&] { delete editor; }));
+        close.time ([&] { delete editor; });
     }
 
     test::pumpMessages (300);
@@ -129,14 +142,14 @@ int main (int argc, char** argv)
     for (auto& instance : instances)
     {
         instance->releaseResources();
-        destroy = std::max (destroy, millisecondsOf ([&] { instance.reset(); }));
+        destroy.time ([&] { instance.reset(); });
     }
 
     instances.clear();
 
     // The VST3 host keeps the module loaded until the framework shuts down, as a JUCE host does
     // when it quits or drops its plug-in cache.
-    const auto unload = millisecondsOf ([&]
+    unload.time ([&]
     {
         loader.reset();
         juce::DeletedAtShutdown::deleteAll();
@@ -158,18 +171,21 @@ int main (int argc, char** argv)
 
     const auto threadsLeft = countOurThreads();
     const auto limit = juce::SystemStats::getEnvironmentVariable ("TARNEL_CONDITIONS_LIMIT_MS", "250").getDoubleValue();
-    const auto longest = std::max ({ create, open, close, destroy, unload });
-    std::printf ("%-10s %3d  create %7.1f  open %6.1f  close %6.1f  destroy %7.1f  unload %7.1f ms"
+    const auto blocked = std::max ({ create.blockedMs, open.blockedMs, close.blockedMs, destroy.blockedMs, unload.blockedMs });
+    std::printf ("%-10s %3d  create %5.1f  open %5.1f  close %4.1f  destroy %5.1f  unload %5.1f ms, blocked at most %5.1f ms"
                  "  threads %2d running, %2d after unload (module %s), gone after %4.1f s\n",
-                 label.c_str(), instanceCount, create, open, close, destroy, unload, threadsWhileRunning,
-                 threadsAfterUnload, mappedAfterUnload ? "kept" : "unmapped", secondsUntilGone);
+                 label.c_str(), instanceCount, create.wallMs, open.wallMs, close.wallMs, destroy.wallMs, unload.wallMs, blocked,
+                 threadsWhileRunning, threadsAfterUnload, mappedAfterUnload ? "kept" : "unmapped", secondsUntilGone);
     std::fflush (stdout);
 
-    if (longest > limit)
-        std::fprintf (stderr, "%s: a call held the host's thread %.1f ms (limit %.0f ms)\n", label.c_str(), longest, limit);
+    if (blocked > limit)
+        std::fprintf (stderr, "%s: a call held the host's thread blocked for %.1f ms (limit %.0f ms): create %.1f, open %.1f, "
+                              "close %.1f, destroy %.1f, unload %.1f ms\n",
+                      label.c_str(), blocked, limit, create.blockedMs, open.blockedMs, close.blockedMs, destroy.blockedMs,
+                      unload.blockedMs);
 
     if (threadsLeft > 0)
         std::fprintf (stderr, "%s: %d threads of ours still running a minute after the unload\n", label.c_str(), threadsLeft);
 
-    return threadsLeft == 0 && longest <= limit ? 0 : 1;
+    return threadsLeft == 0 && blocked <= limit ? 0 : 1;
 }

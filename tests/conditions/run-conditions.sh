@@ -5,9 +5,10 @@
 #
 #     run-conditions.sh DRIVER SERVICE_HOST [INSTANCES...]   (default 1 16 64)
 #
-# Needs root for the namespaces; exits 77 (skipped) without it. Fails when a call blocks the
-# host longer than TARNEL_CONDITIONS_LIMIT_MS (default 250; the goal is 50, the rest is room
-# for a busy machine), or when a run does not end cleanly.
+# Needs root for the namespaces; exits 77 (skipped) without it. Fails when a call keeps the
+# host's thread blocked (asleep or waiting on something, as against running or waiting for a
+# CPU, which a busy machine stretches) longer than TARNEL_CONDITIONS_LIMIT_MS (default 250; a
+# wait for the network here lasts seconds), or when a run does not end cleanly.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 driver="$1"
@@ -55,7 +56,7 @@ check() {
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-printf '%-10s %3s  %s\n' condition n "longest single call of the host's thread"
+printf '%-10s %3s  %s\n' condition n "the longest call of each kind on the host's thread, and the longest time one was blocked"
 
 for condition in "${conditions[@]}"; do
     read -r name resolve mode rule <<< "$condition"
@@ -102,4 +103,4 @@ if [ "$failures" -ne 0 ]; then
     exit 1
 fi
 
-echo "every run ended cleanly within ${limit} ms per call"
+echo "every run ended cleanly, no call blocked for more than ${limit} ms"

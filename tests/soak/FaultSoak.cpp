@@ -22,6 +22,7 @@
 #include "support/MessagePump.h"
 #include "support/SmallStack.h"
 #include "support/TestArguments.h"
+#include "support/ThreadTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -65,30 +66,6 @@ int countThreads()
    #endif
 }
 
-/** How long the calling thread has run on a CPU and waited for one, in milliseconds, from the
-    scheduler's own count; zero where the system does not say. */
-struct SchedulerTimes
-{
-    double runningMs = 0, waitingForCpuMs = 0;
-
-    static SchedulerTimes ofThisThread()
-    {
-        SchedulerTimes times;
-       #if JUCE_LINUX
-        if (auto* file = std::fopen ("/proc/thread-self/schedstat", "r"))
-        {
-            unsigned long long running = 0, waiting = 0;
-
-            if (std::fscanf (file, "%llu %llu", &running, &waiting) == 2)
-                times = { (double) running / 1.0e6, (double) waiting / 1.0e6 };
-
-            std::fclose (file);
-        }
-       #endif
-        return times;
-    }
-};
-
 /** A fast timer on the message thread measuring how long the thread was kept from its queue.
     Each gap between ticks is split into the time the thread ran, the time it was ready but
     waited for a CPU (the machine or the virtual machine's host was busy, not this code), and
@@ -117,12 +94,12 @@ struct StallMeter : private juce::Timer
 
     void timerCallback() override
     {
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-        const auto times = SchedulerTimes::ofThisThread();
+        const auto now = test::ThreadTimes::now();
 
-        if (last > 0)
+        if (last.wallMs > 0)
         {
-            Gap gap { now - last, times.runningMs - lastTimes.runningMs, times.waitingForCpuMs - lastTimes.waitingForCpuMs, {} };
+            const auto span = now - last;
+            Gap gap { span.wallMs, span.runningMs, span.waitingForCpuMs, {} };
             const auto describeSteps = [this]
             {
                 return stepsSinceTick.isEmpty() ? juce::String ("message callbacks only") : stepsSinceTick.joinIntoString (", ");
@@ -142,13 +119,11 @@ struct StallMeter : private juce::Timer
         }
 
         last = now;
-        lastTimes = times;
         stepsSinceTick.clear();
     }
 
     Gap longestStall, longestGap;
-    double last = 0;
-    SchedulerTimes lastTimes;
+    test::ThreadTimes last;
     juce::StringArray stepsSinceTick; // with their times, to trace a stall to its cause
 };
 
