@@ -2,6 +2,7 @@
 #include "fixtures/MakerServiceStandIn.h"
 #include "support/SmallStack.h"
 #include "support/MessagePump.h"
+#include "support/ThreadTimes.h"
 #include "support/Wine.h"
 
 #include <gtest/gtest.h>
@@ -563,11 +564,10 @@ TEST_F (SupportRequestClientTest, DestroyingTheClientMidRequestIsPromptAndDelive
     ASSERT_TRUE (client->send (makeRequest(), outcome.callback()));
     ASSERT_TRUE (server.waitForRequests (path, 1, 5000));
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    client.reset();
-    const auto tookMs = juce::Time::getMillisecondCounterHiRes() - started;
+    const auto destroying = test::ThreadTimes::of ([&] { client.reset(); });
 
     test::pumpMessages (300);
-    EXPECT_LT (tookMs, 1500.0) << "the message thread must not wait out the connection timeout";
+    EXPECT_LT (destroying.blockedMs(), 1500.0) << "the message thread must not wait out the connection timeout ("
+                                               << destroying.wallMs << " ms in all)";
     EXPECT_EQ (0, outcome.deliveries);
 }

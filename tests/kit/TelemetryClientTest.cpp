@@ -4,6 +4,7 @@
 #include "fixtures/MakerServiceStandIn.h"
 #include "support/SettingsWrites.h"
 #include "support/MessagePump.h"
+#include "support/ThreadTimes.h"
 #include "support/Wine.h"
 
 #include <gtest/gtest.h>
@@ -323,9 +324,8 @@ TEST_F (TelemetryClientTest, DestructionIsPromptWhileTheServiceHangs)
         client->requestHeartbeat();
         ASSERT_TRUE (server.waitForRequests (MakerServiceStandIn::heartbeatPath, 1, 5000));
 
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        client.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
+        const auto destroying = test::ThreadTimes::of ([&] { client.reset(); });
+        EXPECT_LT (destroying.blockedMs(), 3000.0) << destroying.wallMs << " ms in all";
     }
 
     {
@@ -334,9 +334,8 @@ TEST_F (TelemetryClientTest, DestructionIsPromptWhileTheServiceHangs)
         client->requestHeartbeat();
         juce::Thread::sleep (50);
 
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        client.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        const auto destroying = test::ThreadTimes::of ([&] { client.reset(); });
+        EXPECT_LT (destroying.blockedMs(), 1000.0) << destroying.wallMs << " ms in all";
     }
 }
 

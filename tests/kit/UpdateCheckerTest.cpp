@@ -4,6 +4,7 @@
 #include "support/SettingsWrites.h"
 #include "support/MessagePump.h"
 #include "support/SmallStack.h"
+#include "support/ThreadTimes.h"
 #include "support/Wine.h"
 
 #include <gtest/gtest.h>
@@ -347,7 +348,6 @@ TEST_F (UpdateCheckerTest, DestructionIsPromptWhileTheServiceHangs)
     checker->start();
     ASSERT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 1, 5000));
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    checker.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
+    const auto destroying = test::ThreadTimes::of ([&] { checker.reset(); });
+    EXPECT_LT (destroying.blockedMs(), 3000.0) << destroying.wallMs << " ms in all";
 }

@@ -1,6 +1,7 @@
 #include "TarnelProcessor.h"
 #include "support/ScopedWrapperType.h"
 #include "fixtures/MakerServiceStandIn.h"
+#include "support/ThreadTimes.h"
 #include "support/Wine.h"
 
 #include <pluginterfaces/vst/ivsthostapplication.h>
@@ -69,10 +70,13 @@ TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
     server.setResponse (MakerServiceStandIn::feedPath, hang);
 
     // A loopback service skips the update cache, so every instance checks.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    auto first = std::make_unique<TarnelProcessor> (server.getBaseUrl());
-    auto second = std::make_unique<TarnelProcessor> (server.getBaseUrl());
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    std::unique_ptr<TarnelProcessor> first, second;
+    const auto creating = test::ThreadTimes::of ([&]
+    {
+        first = std::make_unique<TarnelProcessor> (server.getBaseUrl());
+        second = std::make_unique<TarnelProcessor> (server.getBaseUrl());
+    });
+    EXPECT_LT (creating.blockedMs(), 1000.0) << creating.wallMs << " ms in all";
 
     EXPECT_EQ (server.getBaseUrl() + "/api/updates/tarnel.json", first->getUpdateChecker().config.feedUrl);
     EXPECT_EQ (server.getBaseUrl() + "/api/telemetry/heartbeat", first->getTelemetry().config.heartbeatUrl);
@@ -83,10 +87,12 @@ TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
 
     ASSERT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000));
 
-    const auto teardown = juce::Time::getMillisecondCounterHiRes();
-    first.reset();
-    second.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - teardown, 3000.0);
+    const auto destroying = test::ThreadTimes::of ([&]
+    {
+        first.reset();
+        second.reset();
+    });
+    EXPECT_LT (destroying.blockedMs(), 3000.0) << destroying.wallMs << " ms in all";
 }
 
 TEST (ProcessorServices, EachInstanceChecksForUpdatesAndNamesItsHostOnItsOwn)

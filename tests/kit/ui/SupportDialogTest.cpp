@@ -1,6 +1,7 @@
 #include "ui/SupportDialog.h"
 #include "fixtures/MakerServiceStandIn.h"
 #include "support/MessagePump.h"
+#include "support/ThreadTimes.h"
 #include "support/Wine.h"
 
 #include <gtest/gtest.h>
@@ -639,9 +640,8 @@ TEST_F (SupportDialogTest, DestroyingTheDialogMidRequestIsPromptAndSafe)
     pressSend();
     ASSERT_TRUE (server.waitForRequests (path, 1, 5000));
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    dialog.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1500.0);
+    const auto closing = test::ThreadTimes::of ([&] { dialog.reset(); });
+    EXPECT_LT (closing.blockedMs(), 1500.0) << closing.wallMs << " ms in all";
     test::pumpMessages (200);
 }
 
