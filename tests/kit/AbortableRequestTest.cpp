@@ -1,8 +1,10 @@
 #include "services/AbortableRequest.h"
 #include "fixtures/MakerServiceStandIn.h"
+#include "support/ThreadTimes.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using kelvor::AbortableRequest;
@@ -35,22 +37,27 @@ TEST (AbortableRequest, AnAbortReturnsTheWorkerAtOnceWhateverTheServiceDoes)
         AbortableRequest request;
         AbortableRequest::Result result;
         result.connected = true;
-        double returnedAt = 0;
+        std::atomic<long> workerId { -1 };
+        test::ThreadTimes returned;
 
         std::thread worker ([&]
         {
+            workerId = test::ThreadTimes::currentThreadId();
             result = request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {}, 10000);
-            returnedAt = juce::Time::getMillisecondCounterHiRes();
+            returned = test::ThreadTimes::now();
         });
 
         ASSERT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 1, 5000));
         juce::Thread::sleep (200);
 
-        const auto abortedAt = juce::Time::getMillisecondCounterHiRes();
+        const auto aborted = test::ThreadTimes::ofThread (workerId);
         request.abort();
         worker.join();
 
-        EXPECT_LT (returnedAt - abortedAt, 50.0);
+        // Only the worker's blocked time counts: a busy machine may keep it waiting for a CPU,
+        // while a worker that waited for the backend to notice would be blocked for a second.
+        const auto afterAbort = returned - aborted;
+        EXPECT_LT (afterAbort.blockedMs(), 250.0) << afterAbort.wallMs << " ms in all";
         EXPECT_FALSE (result.connected);
         EXPECT_TRUE (result.body.isEmpty());
 

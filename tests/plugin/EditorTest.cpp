@@ -344,10 +344,15 @@ TEST (EditorWiring, ClosingWithinAQuarterSecondRequestsNoHeartbeat)
         served.open();
 
         if (closeAtOnce)
+        {
             served.close();
-
-        test::pumpMessages (400);
-        EXPECT_EQ (! closeAtOnce, served.processor->getTelemetry().isRunning());
+            test::pumpMessages (400);
+            EXPECT_FALSE (served.processor->getTelemetry().isRunning());
+        }
+        else
+        {
+            EXPECT_TRUE (test::pumpMessagesUntil ([&] { return served.processor->getTelemetry().isRunning(); }, 10000));
+        }
     }
 }
 

@@ -80,7 +80,7 @@ TEST (TarnelHelpDialog, EveryPageLiesUnderTheServiceAddress)
     for (auto* link : { &content.termsLink, &content.noticesLink })
         link->triggerClick();
 
-    test::pumpMessages (50);
+    ASSERT_TRUE (test::deliverPostedMessages());
 
     EXPECT_EQ ((juce::StringArray { base + "/", base + juce::String (ProductInfo::communityPath), base + "/contact/",
                                     base + "/tarnel/guide/", base + "/terms/",

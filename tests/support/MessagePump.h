@@ -10,6 +10,12 @@ void pumpMessages (int milliseconds);
 
 /** Runs the message loop until the condition holds or the time is up; returns the condition. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 2000);
+
+/** Runs the message loop until every message posted so far has been delivered, and the messages
+    those post in turn, a few generations deep: a click's posted command, the async callback a
+    worker posts before it says it is idle. Waits for that state however slow the machine is, up
+    to the timeout; returns whether it was reached. Timers and input still need a wait of their own. */
+bool deliverPostedMessages (int timeoutMilliseconds = 10000);
 } // namespace test
 
 namespace test

@@ -3,16 +3,24 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
+
+#if defined (__linux__)
+ #include <sys/syscall.h>
+ #include <unistd.h>
+#endif
 
 namespace test
 {
-ThreadTimes ThreadTimes::now()
+namespace
+{
+ThreadTimes readTimes (const std::string& schedstatPath)
 {
     ThreadTimes times;
     times.wallMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
 
    #if defined (__linux__)
-    if (auto* file = std::fopen ("/proc/thread-self/schedstat", "r"))
+    if (auto* file = std::fopen (schedstatPath.c_str(), "r"))
     {
         unsigned long long running = 0, waiting = 0;
 
@@ -24,9 +32,31 @@ ThreadTimes ThreadTimes::now()
 
         std::fclose (file);
     }
+   #else
+    (void) schedstatPath;
    #endif
 
     return times;
+}
+} // namespace
+
+ThreadTimes ThreadTimes::now()
+{
+    return readTimes ("/proc/thread-self/schedstat");
+}
+
+long ThreadTimes::currentThreadId()
+{
+   #if defined (__linux__)
+    return (long) ::syscall (SYS_gettid);
+   #else
+    return 0;
+   #endif
+}
+
+ThreadTimes ThreadTimes::ofThread (long threadId)
+{
+    return readTimes ("/proc/self/task/" + std::to_string (threadId) + "/schedstat");
 }
 
 double ThreadTimes::blockedMs() const

@@ -14,6 +14,12 @@ struct ThreadTimes
 
     static ThreadTimes now();
 
+    /** The calling thread's id, for `ofThread`. */
+    static long currentThreadId();
+
+    /** Another thread's times now, by the id it gave; its wall time is the caller's clock. */
+    static ThreadTimes ofThread (long threadId);
+
     /** The times of one call on the calling thread. */
     template <typename Call>
     static ThreadTimes of (Call&& call)

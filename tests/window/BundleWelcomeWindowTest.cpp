@@ -94,10 +94,10 @@ TEST_F (BundleWelcomeWindowTest, WelcomeOnAFreshAccountThenNeverAgain)
     EXPECT_NE (pixelAt ({ 5, 5 }, "bundle-1-welcome.png"), windowBackground) << "no welcome dialog over the window";
 
     pointer.click (window->getScreenPosition() + continueButtonCentre());
-    test::pumpMessages (500);
+    const auto telemetrySettings = [] { return kelvor::SettingsStore (ProductInfo::settingsFolder).getSection ("telemetry"); };
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return (bool) telemetrySettings()["telemetry_enabled"]; }, 5000));
 
-    const auto telemetry = kelvor::SettingsStore (ProductInfo::settingsFolder).getSection ("telemetry");
-    EXPECT_TRUE ((bool) telemetry["telemetry_enabled"]);
+    const auto telemetry = telemetrySettings();
     EXPECT_EQ (juce::String (ProductInfo::consentVersion), telemetry["consent_version"].toString());
     EXPECT_EQ (juce::String (ProductInfo::welcomeVersion), telemetry["welcome_version"].toString());
     EXPECT_EQ (pixelAt ({ 5, 5 }, "bundle-2-continued.png"), windowBackground);

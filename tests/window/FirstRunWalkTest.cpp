@@ -157,7 +157,7 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
 
     ASSERT_TRUE (inView()) << "the privacy toggle is not in view after scrolling";
     clickOn (toggle);
-    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! toggle.getToggleState(); }, 5000));
     EXPECT_FALSE ((bool) telemetrySettings()["telemetry_enabled"]);
     screenshot ("4-privacy-off");
     test::pumpMessages (1000);

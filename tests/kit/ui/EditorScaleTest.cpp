@@ -403,6 +403,7 @@ TEST_F (EditorScaleInHostTest, AHostThatFollowsKeepsEveryChoice)
     EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (690, 495));
     test::pumpMessages (EditorScale::hostGraceMs + 500);
     EXPECT_EQ (size(), juce::Rectangle<int> (690, 495));
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! remembered().isDirty(); }, 5000));
     EXPECT_EQ ((double) storedUi()["scale"], 1.5);
     EXPECT_EQ (scaling.button.getButtonText(), "UI 150%");
 }
@@ -565,8 +566,8 @@ TEST_F (EditorScaleTest, FailedWritesAreRetriedUntilTheyWork)
     ASSERT_TRUE (settingsFolder().replaceWithText ("in the way"));
 
     auto& scaling = open();
-    remembered().stopTicking(); // only the ticks below
     button().choose (1150);
+    remembered().stopTicking(); // only the ticks below: the change has just started the timer
     EXPECT_EQ (size(), juce::Rectangle<int> (690, 495)); // the window changes regardless
 
     // A tick hands the write over; its failure comes back on the message thread.
@@ -574,7 +575,7 @@ TEST_F (EditorScaleTest, FailedWritesAreRetriedUntilTheyWork)
     {
         remembered().timerTick();
         settleWrites();
-        test::pumpMessages (20);
+        ASSERT_TRUE (test::deliverPostedMessages());
     };
 
     juce::Thread::sleep (260);

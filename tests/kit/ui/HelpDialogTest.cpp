@@ -60,7 +60,7 @@ struct Fixture
 void click (juce::Button& button)
 {
     button.triggerClick();
-    test::pumpMessages (20);
+    ASSERT_TRUE (test::deliverPostedMessages());
 }
 
 juce::Colour pixel (const juce::Image& image, int x, int y)
@@ -187,7 +187,7 @@ TEST (HelpDialog, BodyScrollsVerticallyToItsLastLink)
     // Arrow and page keys reach the viewport.
     viewport.setViewPosition (0, 0);
     EXPECT_TRUE (f.dialog->keyPressed (juce::KeyPress (juce::KeyPress::pageDownKey)));
-    test::pumpMessages (20); // the scroll bar tells the viewport asynchronously
+    ASSERT_TRUE (test::deliverPostedMessages()); // the scroll bar tells the viewport asynchronously
     EXPECT_GT (viewport.getViewPositionY(), 0);
 }
 
@@ -338,11 +338,13 @@ TEST (HelpDialog, CopyIdCopiesAndComesBackAfterTheDelay)
         f.dialog->setInstanceId (id);
         auto& button = f.content().copyIdButton;
 
+        // Timed from before the click, so a slow machine can only make the label stay longer.
+        const auto clickedAt = juce::Time::getMillisecondCounterHiRes();
         click (button);
         EXPECT_EQ (juce::String ("Copied"), button.getButtonText());
-        test::pumpMessages (900);
-        EXPECT_EQ (juce::String ("Copied"), button.getButtonText()) << "still within 1.2 s";
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return button.getButtonText() == "Copy ID"; }, 1500));
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return button.getButtonText() == "Copy ID"; }, 10000));
+        // less a little, since the framework's timers count in whole milliseconds
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - clickedAt, 1190.0) << "\"Copied\" stays 1.2 s";
     }
 
     {

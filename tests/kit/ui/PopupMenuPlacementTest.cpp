@@ -226,7 +226,7 @@ TEST (PopupMenuPlacement, HostLetsRealClicksThroughOnScreen)
                                     Source::defaultPressure, Source::defaultOrientation,
                                     juce::Time::currentTimeMillis());
 
-        test::pumpMessages (20);
+        EXPECT_TRUE (test::deliverPostedMessages());
     };
 
     click (scene.onBelow());

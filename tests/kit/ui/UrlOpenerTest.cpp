@@ -40,12 +40,12 @@ TEST (UrlOpener, AHyperlinkGoesThroughTheOpener)
 
     UrlOpener::Hyperlink link ("Terms", juce::URL ("https://kelvor.example/terms/"));
     link.triggerClick();
-    test::pumpMessages (50);
+    ASSERT_TRUE (test::deliverPostedMessages());
 
     EXPECT_EQ ((juce::StringArray { "https://kelvor.example/terms/" }), opened);
 
     UrlOpener::Hyperlink local ("Local", juce::URL ("file:///tmp/x"));
     local.triggerClick();
-    test::pumpMessages (50);
+    ASSERT_TRUE (test::deliverPostedMessages());
     EXPECT_EQ (1, opened.size());
 }

@@ -50,7 +50,7 @@ struct Fixture
     void pressContinue()
     {
         dialog.getContinueButton().triggerClick();
-        test::pumpMessages (20);
+        ASSERT_TRUE (test::deliverPostedMessages());
     }
 
     TelemetryClient client;
@@ -112,7 +112,7 @@ TEST_F (WelcomeDialogTest, ContinueWithoutConsentMakesNoIdentifier)
     Fixture f;
     ASSERT_TRUE (f.dialog.showIfNeeded());
     f.dialog.getConsentToggle().triggerClick();
-    test::pumpMessages (20);
+    ASSERT_TRUE (test::deliverPostedMessages());
     ASSERT_FALSE (f.dialog.getConsentToggle().getToggleState());
 
     f.pressContinue();
@@ -271,7 +271,7 @@ TEST_F (WelcomeDialogTest, TextsNamesAndTheTermsLink)
     EXPECT_EQ (juce::String ("Terms & Privacy"), f.dialog.getTermsLink().getButtonText());
 
     f.dialog.getTermsLink().triggerClick();
-    test::pumpMessages (20);
+    ASSERT_TRUE (test::deliverPostedMessages());
     EXPECT_EQ ((juce::StringArray { termsUrl }), opened);
 
     const struct { const char* configured; const char* shown; } names[] = {
