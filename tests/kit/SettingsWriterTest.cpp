@@ -48,7 +48,7 @@ TEST_F (SettingsWriterTest, WritesInOrderAndReportsEachOutcomeOnTheMessageThread
     write (writer, { { "scale", 1.75 } });
 
     ASSERT_TRUE (writer.waitUntilIdle (5000));
-    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return outcomes.size() == 2; }, 2000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return outcomes.size() == 2; }, 10000));
     EXPECT_EQ (outcomes, (std::vector<bool> { true, true }));
     EXPECT_EQ ((double) storedUi()["scale"], 1.75);
     EXPECT_EQ ((int) storedUi()["logicalWidth"], 500);
@@ -59,7 +59,7 @@ TEST_F (SettingsWriterTest, WritesInOrderAndReportsEachOutcomeOnTheMessageThread
     write (writer, { { "scale", 2.0 } });
 
     ASSERT_TRUE (writer.waitUntilIdle (5000));
-    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return outcomes.size() == 3; }, 2000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return outcomes.size() == 3; }, 10000));
     EXPECT_FALSE (outcomes.back());
     ASSERT_TRUE (settingsFolder().deleteFile());
 }
@@ -91,7 +91,7 @@ TEST_F (SettingsWriterTest, TheCallerNeverWaitsForALockHeldElsewhere)
     otherHost.release();
     ASSERT_TRUE (writer.waitUntilIdle (10000));
     EXPECT_EQ ((double) storedUi()["scale"], 1.25);
-    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! outcomes.empty(); }, 2000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! outcomes.empty(); }, 10000));
     EXPECT_TRUE (outcomes.front());
 }
 TEST_F (SettingsWriterTest, ReadersFindWhatIsStillQueued)

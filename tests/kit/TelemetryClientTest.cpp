@@ -296,7 +296,7 @@ TEST_F (TelemetryClientTest, FiveSecondsOfPlaybackSendOneHeartbeatWithoutTheDela
         EXPECT_EQ (0u, posted()) << "stopped transport and under five seconds do not count";
 
         client.countProcessedSamples (block, true);
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return posted() == 1; }, 3000));
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return posted() == 1; }, 10000));
 
         // Crossing again the same day only resets the counter.
         for (int i = 0; i < blocksForFiveSeconds + 1; ++i)

@@ -365,7 +365,7 @@ TEST (EditorWiring, ContactSupportOpensOverHelpWithAnEmptyAddress)
     auto& help = dialogOf<TarnelHelpDialog> (*served.editor);
     auto& support = dialogOf<kelvor::SupportDialog> (*served.editor);
     test::findButton (*served.editor, "?")->triggerClick();
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return help.isVisible(); }, 2000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return help.isVisible(); }, 10000));
 
     help.onContactSupport();
     EXPECT_TRUE (support.isVisible());

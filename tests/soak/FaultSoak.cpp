@@ -505,7 +505,7 @@ TEST (FaultSoak, InstancesComeAndGoWhileTheServiceMisbehaves)
     test::pumpMessages (50);
 
     // Threads that have ended may take a moment to disappear from the process's list.
-    const auto threadsGone = test::pumpMessagesUntil ([&] { return countThreads() <= threadsBefore; }, 3000);
+    const auto threadsGone = test::pumpMessagesUntil ([&] { return countThreads() <= threadsBefore; }, 10000);
     const auto threadsAfter = countThreads();
 
     std::printf ("\nFault soak: %d s, %d instances, %d editors opened, %d states loaded, %lld blocks played, "

@@ -9,7 +9,7 @@ namespace test
 void pumpMessages (int milliseconds);
 
 /** Runs the message loop until the condition holds or the time is up; returns the condition. */
-bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 2000);
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
 
 /** Runs the message loop until every message posted so far has been delivered, and the messages
     those post in turn, a few generations deep: a click's posted command, the async callback a

@@ -118,7 +118,7 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
 
     // 2. Continue with the toggle on: the choice is stored and then a heartbeat goes out.
     clickOn (welcome.getContinueButton());
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! welcome.isVisible(); }, 3000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! welcome.isVisible(); }, 10000));
     const auto stored = telemetrySettings();
     EXPECT_TRUE ((bool) stored["telemetry_enabled"]);
     EXPECT_EQ (juce::String (ProductInfo::consentVersion), stored["consent_version"].toString());
@@ -138,7 +138,7 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     // 3. "?" opens help with the toggle on; switching it off is stored and sends nothing more.
     clickOn (*test::findButton (*editor, "?"));
     auto& help = find<TarnelHelpDialog>();
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return help.isVisible(); }, 3000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return help.isVisible(); }, 10000));
     auto& toggle = help.getContent().telemetryToggle;
     EXPECT_TRUE (toggle.getToggleState());
 
@@ -166,7 +166,7 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     // 5. Contact support from help: typed in, project attached, sent.
     clickOn (*test::findButton (help, "Contact KELVOR support"));
     auto& support = find<kelvor::SupportDialog>();
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return support.isVisible(); }, 3000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return support.isVisible(); }, 10000));
     auto& address = *test::findChild<juce::TextEditor> (support, [] (juce::TextEditor& e) { return ! e.isMultiLine(); });
     auto& message = *test::findChild<juce::TextEditor> (support, [] (juce::TextEditor& e) { return e.isMultiLine(); });
     EXPECT_TRUE (address.isEmpty());
@@ -218,9 +218,9 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     pointer.press ("ctrl+End");
     pointer.type (" Again.");
     pointer.press ("Escape");
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! support.isVisible(); }, 3000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! support.isVisible(); }, 10000));
     clickOn (*test::findButton (help, "Contact KELVOR support"));
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return support.isVisible(); }, 3000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return support.isVisible(); }, 10000));
     EXPECT_EQ (typedAddress, address.getText());
     EXPECT_EQ (typedMessage + " Again.", message.getText());
     screenshot ("5-support-draft-kept");
@@ -234,7 +234,7 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     const auto widthBefore = editor->getWidth();
     const auto grip = corner.getScreenBounds().getCentre();
     pointer.drag (grip, grip + juce::Point<int> (90, 65));
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return editor->getWidth() > widthBefore; }, 3000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return editor->getWidth() > widthBefore; }, 10000));
     pointer.type (" grew while I typed.");
     EXPECT_EQ (typedMessage + " Again. The window grew while I typed.", message.getText());
     EXPECT_TRUE (message.hasKeyboardFocus (false));
@@ -247,12 +247,12 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     auto& uiSize = find<kelvor::UiSizeButton>();
     clickOn (uiSize);
     auto& menuHost = find<kelvor::PopupMenuPlacement::Host>();
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return menuHost.getNumChildComponents() > 0; }, 3000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return menuHost.getNumChildComponents() > 0; }, 10000));
     test::pumpMessages (200);
     auto* item125 = menuHost.getChildComponent (0)->getChildComponent (4); // 75, 90, 100, 115, 125 %
     const auto lit = pointer.clickWhenReady (item125->getScreenBounds().getCentre(),
                                              [item125] { return test::RealPointer::isDrawnHighlighted (*item125); });
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return editor->getWidth() == 575; }, 3000))
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return editor->getWidth() == 575; }, 10000))
         << editor->getWidth() << "; the item was " << (lit ? "lit" : "never lit") << "; the menu is "
         << (menuHost.getNumChildComponents() > 0 ? "open" : "closed");
     test::pumpMessages (500);

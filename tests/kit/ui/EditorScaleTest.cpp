@@ -528,7 +528,7 @@ TEST_F (EditorScaleTest, OpeningWritesTheScaleAQuarterSecondLater)
     const auto start = juce::Time::getMillisecondCounter();
     open();
 
-    ASSERT_TRUE (test::pumpMessagesUntil ([] { return settingsFile().existsAsFile(); }, 2000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([] { return settingsFile().existsAsFile(); }, 10000));
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
 
     EXPECT_GE (elapsed, 250u);

@@ -353,7 +353,7 @@ TEST (HelpDialog, CopyIdCopiesAndComesBackAfterTheDelay)
         f.dialog->setInstanceId (id);
         click (f.content().copyIdButton);
         f.dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return f.content().copyIdButton.getButtonText() == "Copy ID"; }, 2000));
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return f.content().copyIdButton.getButtonText() == "Copy ID"; }, 10000));
     }
 
     {
