@@ -7,7 +7,7 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
 
-find_package(JUCE 7.0.5 CONFIG REQUIRED)
+include(cmake/PatchedJuce.cmake)
 
 if(TARNEL_BUILD_TESTS AND CMAKE_CROSSCOMPILING)
     # No GoogleTest libraries for the target: build them from Debian's googletest sources.

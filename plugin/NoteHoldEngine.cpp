@@ -27,11 +27,12 @@ NoteHoldEngine::NoteHoldEngine()
 void NoteHoldEngine::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
-    clearTables();
+    release();
 
     const auto events = (size_t) juce::jmax (minimumReservedEvents, NoteHoldEngine::numKeys + 4 * maximumBlockSize);
     out.ensureSize (events * reservedBytesPerEvent);
     spare.ensureSize (events * reservedBytesPerEvent);
+    carried.ensureSize (events * reservedBytesPerEvent);
     out.clear();
     spare.clear();
     reservedStorage = { out.data.begin(), spare.data.begin() };
@@ -56,6 +57,7 @@ bool NoteHoldEngine::isPending (int channel, int note) const noexcept
 void NoteHoldEngine::process (juce::MidiBuffer& midi, int numSamples, bool rearm) noexcept
 {
     beginOutput();
+    emitOwedNoteOffs();
 
     if (rearm)
         releaseAll (0);
@@ -101,16 +103,27 @@ void NoteHoldEngine::process (juce::MidiBuffer& midi, int numSamples, bool rearm
 void NoteHoldEngine::passThroughReleasingAll (juce::MidiBuffer& midi) noexcept
 {
     // With nothing sounding the output is the input, event for event.
-    if (numSounding == 0)
+    if (numSounding == 0 && numOwed == 0 && carried.isEmpty())
         return;
 
     beginOutput();
+    emitOwedNoteOffs();
     releaseAll (0);
 
     for (const auto event : midi)
         addToOutput (event.data, event.numBytes, event.samplePosition);
 
     handOver (midi);
+}
+
+void NoteHoldEngine::release() noexcept
+{
+    for (size_t word = 0; word < owedBits.size(); ++word)
+        owedBits[word] |= soundingBits[word];
+
+    numOwed = 0;
+    forEachKey (owedBits, [this] (int) { ++numOwed; });
+    clearTables();
 }
 
 void NoteHoldEngine::clearTables() noexcept
@@ -163,6 +176,16 @@ void NoteHoldEngine::releaseAll (int position) noexcept
 {
     forEachKey (soundingBits, [this, position] (int key) { addNoteOff (key, 0, position); });
     clearTables();
+}
+
+void NoteHoldEngine::emitOwedNoteOffs() noexcept
+{
+    if (numOwed == 0)
+        return;
+
+    forEachKey (owedBits, [this] (int key) { addNoteOff (key, 0, 0); });
+    owedBits = {};
+    numOwed = 0;
 }
 
 void NoteHoldEngine::emitDueNoteOffs (int limit) noexcept
@@ -244,6 +267,9 @@ void NoteHoldEngine::silence (int key) noexcept
 
 void NoteHoldEngine::handOver (juce::MidiBuffer& midi) noexcept
 {
+    if (outputLimit > 0 && numOutputEvents > outputLimit)
+        carryOverflow();
+
     midi.swapWith (out);
 
     // `out` now holds the caller's previous storage. A host that reuses one buffer hands back
@@ -251,6 +277,23 @@ void NoteHoldEngine::handOver (juce::MidiBuffer& midi) noexcept
     // parked in `spare` in exchange for the reserved one.
     if (! isReservedStorage (out))
         out.swapWith (spare);
+}
+
+void NoteHoldEngine::carryOverflow() noexcept
+{
+    auto index = 0;
+    auto cut = out.data.size();
+
+    for (const auto event : out)
+    {
+        if (index++ == outputLimit)
+            cut = (int) (event.data - out.data.begin()) - (int) (sizeof (int32_t) + sizeof (uint16_t));
+
+        if (index > outputLimit)
+            carried.addEvent (event.data, event.numBytes, 0);
+    }
+
+    out.data.removeRange (cut, out.data.size() - cut);
 }
 
 bool NoteHoldEngine::isReservedStorage (const juce::MidiBuffer& buffer) const noexcept
@@ -270,6 +313,12 @@ void NoteHoldEngine::beginOutput() noexcept
 {
     out.clear();
     lastOutputPosition = INT_MIN;
+    numOutputEvents = 0;
+
+    for (const auto event : carried)
+        addToOutput (event.data, event.numBytes, 0);
+
+    carried.clear();
 }
 
 void NoteHoldEngine::addToOutput (const juce::uint8* bytes, int numBytes, int position) noexcept
@@ -278,6 +327,8 @@ void NoteHoldEngine::addToOutput (const juce::uint8* bytes, int numBytes, int po
     // block quadratic. Nearly all output goes at the end, so such events are appended directly in
     // MidiBuffer's record layout (position, size, bytes): the same bytes addEvent would write.
     // Sizes come from MidiBuffer records or are note-offs, so they are already exact.
+    ++numOutputEvents;
+
     if (position < lastOutputPosition)
     {
         out.addEvent (bytes, numBytes, position);

@@ -28,12 +28,19 @@ public:
 
     NoteHoldEngine();
 
-    /** Stores the sample rate, clears the tables and reserves the output buffers for blocks
-        of up to maximumBlockSize samples. Not for the audio thread. */
+    /** Stores the sample rate, forgets the held notes as release() does and reserves the output
+        buffers for blocks of up to maximumBlockSize samples. Not for the audio thread. */
     void prepare (double newSampleRate, int maximumBlockSize);
 
-    /** Forgets every held note without emitting anything. */
-    void clearTables() noexcept;
+    /** Forgets every held note. A key still sounding gets its note-off (velocity 0) at sample 0
+        of the next block processed: a host re-activating the plug-in mid-note must not leave an
+        instrument that was not reset sounding forever. */
+    void release() noexcept;
+
+    /** At most this many events leave in one block (0: no limit); the rest follow at sample 0 of
+        the next block, ahead of its own. A VST3 host takes 2,048 events a block through JUCE's
+        wrapper and drops the rest, which could be note-offs. */
+    void setOutputLimit (int maxEventsPerBlock) noexcept { outputLimit = maxEventsPerBlock; }
 
     /** Runs the hold algorithm over one block of n samples and replaces midi's contents by the
         result. When rearm is true every sounding note is released at sample 0 first. */
@@ -52,6 +59,9 @@ public:
     bool isPending (int channel, int note) const noexcept;
     int getNumSounding() const noexcept { return numSounding; }
 
+    /** Keys whose note-offs the next block owes after release() or prepare(). */
+    int getNumOwed() const noexcept { return numOwed; }
+
 private:
     struct NoteSlot
     {
@@ -68,7 +78,9 @@ private:
 
     using KeyBits = std::array<uint64_t, numKeys / 64>;
 
+    void clearTables() noexcept;
     void releaseAll (int position) noexcept;
+    void emitOwedNoteOffs() noexcept;
     void emitDueNoteOffs (int limit) noexcept;
     void shiftDueTimes (int numSamples) noexcept;
     void handleNoteOn (int key, const juce::MidiMessageMetadata& event, int position) noexcept;
@@ -78,6 +90,7 @@ private:
     void setSounding (int key) noexcept;
     void silence (int key) noexcept;
     void handOver (juce::MidiBuffer& midi) noexcept;
+    void carryOverflow() noexcept;
     bool isReservedStorage (const juce::MidiBuffer& buffer) const noexcept;
 
     void beginOutput() noexcept;
@@ -96,6 +109,10 @@ private:
     int numSounding = 0;
     int numPending = 0;
 
+    // Keys that were sounding when the tables were last forgotten, released by the next block.
+    KeyBits owedBits {};
+    int numOwed = 0;
+
     // No pending note-off is due before this sample; it may be lower than the true minimum
     // after a cancellation, which only costs a walk of the pending keys.
     int earliestDue = 0;
@@ -107,6 +124,11 @@ private:
     juce::MidiBuffer spare;
     std::array<const juce::uint8*, 2> reservedStorage {};
     int lastOutputPosition = 0;
+    int numOutputEvents = 0;
+
+    // Output past the limit, sent first by the next block; its room is reserved in prepare().
+    juce::MidiBuffer carried;
+    int outputLimit = 0;
 
     JUCE_DECLARE_NON_COPYABLE (NoteHoldEngine)
 };

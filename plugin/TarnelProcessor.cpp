@@ -26,6 +26,10 @@ TarnelProcessor::TarnelProcessor (const juce::String& baseUrl)
 {
     enabledValue = parameters.getRawParameterValue (ProductInfo::enabledParameterId);
 
+    // JUCE's VST3 wrapper hands a host at most this many events a block and drops the rest.
+    if (wrapperType == wrapperType_VST3)
+        engine.setOutputLimit (2048);
+
     // The check runs on the checker's own thread; construction never waits for the network.
     updateChecker.start();
 }
@@ -133,13 +137,14 @@ void TarnelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     telemetry.setSampleRate (sampleRate);
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
 
-    // Preparing lets every held note go; a Re-arm asked for earlier has nothing left to release.
+    // Preparing releases every held note with the next block; a Re-arm asked for earlier has
+    // nothing left to release.
     rearmRequested.store (false);
 }
 
 void TarnelProcessor::releaseResources()
 {
-    engine.clearTables();
+    engine.release();
 }
 
 bool TarnelProcessor::isEnabled() const noexcept

@@ -7,8 +7,10 @@
 #                            (build-asan/)
 #   tools/sanitize.sh tsan   ThreadSanitizer (GCC): the threaded suites only (build-tsan/)
 #
-# Not run here: the host-level tests (they load the uninstrumented Tarnel.vst3 bundle into the
-# instrumented process, which the sanitizers' runtimes cannot check), the allocation-counting
+# Both also build the bundle with the same sanitizer and run the raw VST3 host, built with it too,
+# over it (tests/host/raw): the rows under AddressSanitizer, process() racing setActive() under
+# ThreadSanitizer. Not run here: the other host-level tests (they load the plain build's bundle
+# into the instrumented process, which the sanitizers' runtimes cannot check), the allocation-counting
 # test (it replaces malloc, as AddressSanitizer does) and the RealtimeSanitizer test (a runtime
 # of its own).
 set -euo pipefail
@@ -55,7 +57,7 @@ run_filtered() {
 }
 
 if [ "$kind" = asan ]; then
-    cmake --build "$build" --target tarnel_plugin_tests tarnel_kit_tests tarnel_window_tests tarnel_soak
+    cmake --build "$build" --target tarnel_plugin_tests tarnel_kit_tests tarnel_window_tests tarnel_soak Tarnel_VST3
 
     export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:symbolize=1${symbolizer:+:external_symbolizer_path=$symbolizer}"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
@@ -71,8 +73,9 @@ if [ "$kind" = asan ]; then
     # and states of the soak. Instrumented code runs several times slower: the 50 ms stall
     # limit is held by the plain build's run (ctest); here only a hang would fail.
     run bash -c 'ulimit -s 1024 && exec "$0" "$@"' "$build/tarnel_soak" --tarnel-max-stall-ms=5000
+    run tests/host/raw/run.sh asan
 else
-    cmake --build "$build" --target tarnel_plugin_tests tarnel_kit_tests tarnel_soak
+    cmake --build "$build" --target tarnel_plugin_tests tarnel_kit_tests tarnel_soak Tarnel_VST3
 
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp${symbolizer:+:external_symbolizer_path=$symbolizer}"
 
@@ -83,4 +86,5 @@ else
     run_filtered "$build/tarnel_kit_tests" 'AbortableRequest*:SettingsStore*:SettingsWriter*:TelemetryClient*:UpdateChecker*:SupportRequestClient*:SupportDialog*:EditorScale*'
     run_filtered "$build/tarnel_plugin_tests" 'ProcessorServices*:ProcessorLifecycle*:ProcessorEditor*:EditorTest*'
     run "$build/tarnel_soak" --tarnel-max-stall-ms=5000
+    run tests/host/raw/run.sh tsan
 fi

@@ -91,6 +91,7 @@ step "install what is missing" tools/setup-debian.sh --windows --arm64
 step "Linux build" tools/build.sh
 step "Linux tests" ctest --test-dir build --output-on-failure
 step "Steinberg's VST3 validator" tests/host/steinberg/validate.sh
+step "raw VST3 host" tests/host/raw/run.sh
 step "Steinberg's editorhost" tests/host/steinberg/editorhost-walk.sh
 step "pluginval" tests/host/pluginval/validate.sh
 step "AddressSanitizer" tools/sanitize.sh asan

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         else if ((flags & 0xf0) == 0xe0)
         {
             processor->releaseResources();
-            reference.clearTables();
+            reference.release();
         }
 
         const auto bypassed = (flags & 0x04) != 0;

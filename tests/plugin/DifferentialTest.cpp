@@ -139,6 +139,14 @@ TEST_P (Differential, EngineMatchesTheReferenceByteForByte)
         processor.prepareToPlay (rate, 2048);
         reference.prepare (rate);
 
+        // Preparing owes the previous stream's sounding keys their note-offs; an empty block pays
+        // them, so that the stream starts from nothing, as the reference does.
+        {
+            juce::AudioBuffer<float> noAudio (2, 0);
+            juce::MidiBuffer owed;
+            processor.processBlock (noAudio, owed);
+        }
+
         for (int block = 0; block < traffic.blocksPerStream; ++block)
         {
             if (gen.chance (2))
@@ -151,7 +159,7 @@ TEST_P (Differential, EngineMatchesTheReferenceByteForByte)
             if (gen.chance (1))
             {
                 processor.releaseResources();
-                reference.clearTables();
+                reference.release();
             }
 
             if (gen.chance (4))

@@ -211,28 +211,70 @@ TEST (NoteHoldEngine, PassThroughReleasesEverythingOnceThenCopiesInputUnchanged)
     EXPECT_TRUE (toEvents (midi).empty());
 }
 
-TEST (NoteHoldEngine, PrepareAndClearForgetHeldNotesWithoutEmitting)
+TEST (NoteHoldEngine, ReleaseAndPrepareOweTheSoundingKeysTheirNoteOffs)
 {
+    // A host that deactivates and re-activates mid-note (a buffer-size or rate change) must not
+    // leave the instrument holding a note whose note-off the engine was still holding back.
     NoteHoldEngine engine;
     engine.prepare (44100, 512);
 
-    auto midi = toBuffer ({ noteOn (1, 60, 100, 0), noteOn (1, 61, 100, 0), noteOff (1, 61, 1, 1) });
+    auto midi = toBuffer ({ noteOn (1, 60, 100, 0), noteOn (2, 61, 100, 0), noteOff (2, 61, 1, 500) });
     engine.process (midi, 512, false);
     ASSERT_TRUE (engine.isSounding (1, 60));
-    ASSERT_TRUE (engine.isPending (1, 61));
+    ASSERT_TRUE (engine.isPending (2, 61));
 
-    engine.clearTables();
+    engine.release();
+    engine.prepare (48000, 512);
     EXPECT_EQ (engine.getNumSounding(), 0);
-    EXPECT_EQ (engine.getSampleRate(), 44100);
+    EXPECT_EQ (engine.getNumOwed(), 2);
+    EXPECT_EQ (engine.getHoldSamples(), 1440);
 
+    midi = toBuffer ({ noteOn (1, 60, 90, 0), controller (1, 7, 100, 3) });
+    engine.process (midi, 512, false);
+    EXPECT_EQ (toEvents (midi), (Events { noteOff (1, 60, 0, 0), noteOff (2, 61, 0, 0), noteOn (1, 60, 90, 0),
+                                          controller (1, 7, 100, 3) }));
+    EXPECT_EQ (engine.getNumOwed(), 0);
+
+    // Owed once: the next block adds nothing.
     midi = toBuffer ({});
     engine.process (midi, 4096, false);
     EXPECT_TRUE (toEvents (midi).empty());
 
-    midi = toBuffer ({ noteOn (1, 60, 100, 0) });
+    // The pass-through path pays them as well, ahead of the keys it releases itself.
+    engine.release();
+    midi = toBuffer ({ noteOn (3, 40, 100, 2) });
+    engine.passThroughReleasingAll (midi);
+    EXPECT_EQ (toEvents (midi), (Events { noteOff (1, 60, 0, 0), noteOn (3, 40, 100, 2) }));
+
+    // Nothing sounding, nothing owed.
+    engine.release();
+    midi = toBuffer ({});
     engine.process (midi, 512, false);
+    EXPECT_TRUE (toEvents (midi).empty());
+}
+
+TEST (NoteHoldEngine, OutputPastTheLimitFollowsInTheNextBlock)
+{
+    // Every note-off of a full release must reach a host that takes a limited number of events
+    // a block: what does not fit goes first in the next block, in order.
+    NoteHoldEngine engine;
     engine.prepare (48000, 512);
-    EXPECT_EQ (engine.getNumSounding(), 0);
-    EXPECT_EQ (engine.getHoldSamples(), 1440);
+    engine.setOutputLimit (4);
+
+    auto midi = toBuffer ({ noteOn (1, 60, 100, 0), noteOn (1, 61, 100, 1), noteOn (2, 62, 100, 2), controller (1, 1, 9, 3) });
+    engine.process (midi, 512, false);
+    EXPECT_EQ (toEvents (midi).size(), 4u);
+
+    midi = toBuffer ({ controller (1, 7, 1, 0), controller (1, 7, 2, 1), controller (1, 123, 0, 5) });
+    engine.process (midi, 512, false);
+    EXPECT_EQ (toEvents (midi), (Events { controller (1, 7, 1, 0), controller (1, 7, 2, 1), noteOff (1, 60, 0, 5), noteOff (1, 61, 0, 5) }));
+
+    midi = toBuffer ({ noteOn (3, 30, 100, 0) });
+    engine.passThroughReleasingAll (midi);
+    EXPECT_EQ (toEvents (midi), (Events { noteOff (2, 62, 0, 0), controller (1, 123, 0, 0), noteOn (3, 30, 100, 0) }));
+
+    midi = toBuffer ({});
+    engine.process (midi, 512, false);
+    EXPECT_TRUE (toEvents (midi).empty());
 }
 } // namespace

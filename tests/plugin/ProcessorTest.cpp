@@ -177,17 +177,23 @@ TEST (ProcessorProcessing, HostBypassReleasesAndPassesThrough)
     EXPECT_EQ (processor.getEngine().getNumSounding(), 0);
 }
 
-TEST (ProcessorLifecycle, PrepareAndReleaseClearTheTablesWithoutOutput)
+TEST (ProcessorLifecycle, ReactivationReleasesWhatWasSoundingWithTheNextBlock)
 {
     TarnelProcessor processor;
     EXPECT_EQ (processor.getEngine().getSampleRate(), 0.0);
 
     processor.prepareToPlay (44100, 512);
     process (processor, { noteOn (1, 60, 100, 0) });
+    EXPECT_TRUE (process (processor, { noteOff (1, 60, 1, 500) }).empty());
+
     processor.releaseResources();
+    processor.prepareToPlay (48000, 256);
     EXPECT_EQ (processor.getEngine().getNumSounding(), 0);
-    EXPECT_EQ (processor.getEngine().getSampleRate(), 44100.0);
-    EXPECT_TRUE (process (processor, { noteOff (1, 60, 1, 0) }).empty());
+    EXPECT_EQ (processor.getEngine().getSampleRate(), 48000.0);
+
+    // The held-back note-off is not lost; nothing else of the old tables survives.
+    EXPECT_EQ (process (processor, { noteOff (1, 60, 1, 0) }), (Events { noteOff (1, 60, 0, 0) }));
+    EXPECT_TRUE (process (processor, {}).empty());
 }
 
 TEST (ProcessorLifecycle, InstancesShareNothing)
