@@ -8,6 +8,7 @@ set -euo pipefail
 
 packages=(
     g++ make cmake pkg-config ninja-build ccache
+    patch  # applies our mends to a copy of Debian's JUCE (cmake/PatchedJuce.cmake)
     juce-modules-source
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libfreetype-dev
     libasound2-dev libpng-dev libjpeg-dev zlib1g-dev libcurl4-openssl-dev
