@@ -128,6 +128,22 @@ elseif(TARNEL_LV2_BUNDLE)
     message(STATUS "lv2info not found: tarnel_lv2_info is not run")
 endif()
 
+# The raw host's rows that apply to LV2, through lilv (tests/host/lv2). The host is ours, on
+# lilv and the LV2 headers; nothing of JUCE.
+find_package(PkgConfig)
+if(PkgConfig_FOUND)
+    pkg_check_modules(TARNEL_LILV IMPORTED_TARGET lilv-0)
+endif()
+if(TARNEL_LV2_BUNDLE AND TARNEL_LILV_FOUND AND NOT CMAKE_CROSSCOMPILING)
+    add_executable(tarnel_lv2_raw_host tests/host/lv2/Lv2RawHost.cpp tests/host/lv2/Lv2RawPlugin.cpp)
+    target_link_libraries(tarnel_lv2_raw_host PRIVATE PkgConfig::TARNEL_LILV)
+    add_dependencies(tarnel_lv2_raw_host Tarnel_LV2)
+    add_test(NAME tarnel_lv2_raw_host COMMAND tarnel_lv2_raw_host "${TARNEL_LV2_BUNDLE}")
+    set_tests_properties(tarnel_lv2_raw_host PROPERTIES LABELS host)
+elseif(TARNEL_LV2_BUNDLE AND NOT CMAKE_CROSSCOMPILING)
+    message(STATUS "lilv not found: tarnel_lv2_raw_host is not run")
+endif()
+
 # The Debian package made by CPack: control data, files, install into a scratch root, the
 # bundles loaded from there, removal (tests/package).
 find_program(TARNEL_DPKG_SHLIBDEPS dpkg-shlibdeps)

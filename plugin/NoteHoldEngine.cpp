@@ -267,9 +267,6 @@ void NoteHoldEngine::silence (int key) noexcept
 
 void NoteHoldEngine::handOver (juce::MidiBuffer& midi) noexcept
 {
-    if (outputLimit > 0 && numOutputEvents > outputLimit)
-        carryOverflow();
-
     midi.swapWith (out);
 
     // `out` now holds the caller's previous storage. A host that reuses one buffer hands back
@@ -277,23 +274,6 @@ void NoteHoldEngine::handOver (juce::MidiBuffer& midi) noexcept
     // parked in `spare` in exchange for the reserved one.
     if (! isReservedStorage (out))
         out.swapWith (spare);
-}
-
-void NoteHoldEngine::carryOverflow() noexcept
-{
-    auto index = 0;
-    auto cut = out.data.size();
-
-    for (const auto event : out)
-    {
-        if (index++ == outputLimit)
-            cut = (int) (event.data - out.data.begin()) - (int) (sizeof (int32_t) + sizeof (uint16_t));
-
-        if (index > outputLimit)
-            carried.addEvent (event.data, event.numBytes, 0);
-    }
-
-    out.data.removeRange (cut, out.data.size() - cut);
 }
 
 bool NoteHoldEngine::isReservedStorage (const juce::MidiBuffer& buffer) const noexcept
@@ -312,30 +292,47 @@ void NoteHoldEngine::addNoteOff (int key, uint8_t velocity, int position) noexce
 void NoteHoldEngine::beginOutput() noexcept
 {
     out.clear();
-    lastOutputPosition = INT_MIN;
     numOutputEvents = 0;
 
+    // What the last block could not hand on goes first, limit or not: it is already late.
     for (const auto event : carried)
-        addToOutput (event.data, event.numBytes, 0);
+    {
+        appendRecord (out, event.data, event.numBytes, 0);
+        ++numOutputEvents;
+    }
 
     carried.clear();
+    lastOutputPosition = out.isEmpty() ? INT_MIN : 0;
 }
 
 void NoteHoldEngine::addToOutput (const juce::uint8* bytes, int numBytes, int position) noexcept
 {
-    // MidiBuffer::addEvent walks from the front to find its insertion point, which makes a dense
-    // block quadratic. Nearly all output goes at the end, so such events are appended directly in
-    // MidiBuffer's record layout (position, size, bytes): the same bytes addEvent would write.
-    // Sizes come from MidiBuffer records or are note-offs, so they are already exact.
+    // Past the limit the rest of the block waits for the next one, in the order it was made.
+    if (outputLimit > 0 && numOutputEvents >= outputLimit)
+    {
+        appendRecord (carried, bytes, numBytes, 0);
+        return;
+    }
+
     ++numOutputEvents;
 
+    // MidiBuffer::addEvent walks from the front to find its insertion point, which makes a dense
+    // block quadratic. Nearly all output goes at the end, so such events are appended directly.
     if (position < lastOutputPosition)
     {
         out.addEvent (bytes, numBytes, position);
         return;
     }
 
-    auto& storage = out.data;
+    appendRecord (out, bytes, numBytes, position);
+    lastOutputPosition = position;
+}
+
+void NoteHoldEngine::appendRecord (juce::MidiBuffer& buffer, const juce::uint8* bytes, int numBytes, int position) noexcept
+{
+    // MidiBuffer's record layout (position, size, bytes): the same bytes addEvent would write.
+    // Sizes come from MidiBuffer records or are note-offs, so they are already exact.
+    auto& storage = buffer.data;
     const auto start = storage.size();
     storage.insertMultiple (start, 0, (int) (sizeof (int32_t) + sizeof (uint16_t)) + numBytes);
 
@@ -343,7 +340,6 @@ void NoteHoldEngine::addToOutput (const juce::uint8* bytes, int numBytes, int po
     juce::writeUnaligned<int32_t> (record, position);
     juce::writeUnaligned<uint16_t> (record + sizeof (int32_t), (uint16_t) numBytes);
     std::memcpy (record + sizeof (int32_t) + sizeof (uint16_t), bytes, (size_t) numBytes);
-    lastOutputPosition = position;
 }
 
 template <typename Fn>

@@ -90,11 +90,11 @@ private:
     void setSounding (int key) noexcept;
     void silence (int key) noexcept;
     void handOver (juce::MidiBuffer& midi) noexcept;
-    void carryOverflow() noexcept;
     bool isReservedStorage (const juce::MidiBuffer& buffer) const noexcept;
 
     void beginOutput() noexcept;
     void addToOutput (const juce::uint8* bytes, int numBytes, int position) noexcept;
+    static void appendRecord (juce::MidiBuffer& buffer, const juce::uint8* bytes, int numBytes, int position) noexcept;
     void addNoteOff (int key, uint8_t velocity, int position) noexcept;
 
     template <typename Fn>

@@ -18,6 +18,7 @@ packages=(
     xvfb xauth xdotool imagemagick
     iproute2 iptables python3  # the network conditions test
     ardour jackd2 lilv-utils
+    liblilv-dev lv2-dev  # the LV2 raw host (tests/host/lv2)
     dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies
     lintian   # judges the Debian package in its test
     libgtkmm-3.0-dev  # Steinberg's VST3 SDK hosting tools (tests/host/steinberg/)

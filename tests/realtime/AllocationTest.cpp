@@ -4,6 +4,7 @@
 
 #include "TarnelProcessor.h"
 #include "fixtures/RealtimeTraffic.h"
+#include "support/ScopedWrapperType.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,60 @@ INSTANTIATE_TEST_SUITE_P (
                        Case { "dense_bypassed", denseTraffic, Mode::bypassed },
                        Case { "dense_switched_on_and_off", denseTraffic, Mode::toggling }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (AllocationFreeAsVst3, OwedNoteOffsAndOutputPastTheHostsLimit)
+{
+    // As a VST3 host runs it: every key struck, the plug-in re-activated (off the audio thread),
+    // then the 2,048 owed note-offs with a block of controllers, more than the wrapper hands on
+    // in one block, so the rest follows in the next. Both blocks run on storage reserved while
+    // preparing.
+    const ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
+    TarnelProcessor processor;
+    processor.prepareToPlay (48000, 512);
+
+    Events everyKeyOn, controllers;
+
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int note = 0; note < 128; ++note)
+            everyKeyOn.push_back (noteOn (channel, note, 100, 0));
+
+    for (int i = 0; i < 100; ++i)
+        controllers.push_back (controller (1, 1, i, i));
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (65536);
+    juce::AudioBuffer<float> audio (2, 512);
+
+    midi.addEvents (toBuffer (everyKeyOn), 0, -1, 0);
+    processor.processBlock (audio, midi);
+    ASSERT_EQ (midi.getNumEvents(), NoteHoldEngine::numKeys);
+
+    processor.releaseResources();
+    processor.prepareToPlay (48000, 512);
+
+    const auto input = toBuffer (controllers);
+    int eventsOut[2] {};
+
+    for (auto& count : eventsOut)
+    {
+        midi.clear();
+        midi.addEvents (input, 0, -1, 0);
+
+        {
+            RealtimeScope realtime (true);
+            processor.processBlock (audio, midi);
+        }
+
+        count = midi.getNumEvents();
+    }
+
+    EXPECT_EQ (eventsOut[0], 2048);
+    EXPECT_EQ (eventsOut[1], NoteHoldEngine::numKeys + 100 - 2048 + 100);
+
+   #if ! TARNEL_RTSAN
+    EXPECT_EQ (takeAllocationCount(), 0);
+   #endif
+}
 
 #if TARNEL_RTSAN
 TEST (RealtimeSanitizerDeathTest, CatchesMidiBufferGrowth)
