@@ -128,6 +128,14 @@ elseif(TARNEL_LV2_BUNDLE)
     message(STATUS "lv2info not found: tarnel_lv2_info is not run")
 endif()
 
+# The Standalone app where there is no display (tests/standalone).
+if(TARGET Tarnel_Standalone AND NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME tarnel_standalone_without_display
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/standalone/check-without-display.sh"
+            $<TARGET_FILE:Tarnel_Standalone> "${PROJECT_VERSION}")
+    set_tests_properties(tarnel_standalone_without_display PROPERTIES LABELS host)
+endif()
+
 # The raw host's rows that apply to LV2, through lilv (tests/host/lv2). The host is ours, on
 # lilv and the LV2 headers; nothing of JUCE.
 find_package(PkgConfig)

@@ -81,7 +81,8 @@ struct Step
         processingOff,
         processingOn,
         bypassOn,
-        bypassOff
+        bypassOff,
+        arrangeOutputs // numSamples holds the number of stereo output buses offered
     };
 
     Kind kind;
@@ -104,6 +105,11 @@ Step flush (std::vector<MidiEvent> events = {})
 Step reactivate (double sampleRate, int maxBlockSize)
 {
     return {Step::Kind::reactivate, 0, {}, sampleRate, maxBlockSize};
+}
+
+Step arrangeOutputs (int numBuses)
+{
+    return {Step::Kind::arrangeOutputs, numBuses};
 }
 
 const Step processingOff{Step::Kind::processingOff};
@@ -334,6 +340,13 @@ std::vector<Row> rows()
          "2048 events: 2048 on, 0 off, 0 cc | 2048 events: 0 on, 2038 off, 10 cc | 11 events: 0 on, 10 off, "
          "1 cc"},
 
+        {"bus arrangements: its own, then more output buses than it has",
+         "a host that tries a layout of its own",
+         48000,
+         512,
+         {arrangeOutputs (1), arrangeOutputs (2), block (512, {on (1, 60, 100, 0)})},
+         "accepted | refused | on 1/60/100@0"},
+
         {"MPE: one key on several channels never merges",
          "an MPE controller",
          48000,
@@ -376,6 +389,11 @@ std::string run (const VST3::Hosting::Module& module, const Row& row)
                 break;
             case Step::Kind::bypassOff:
                 plugin.setBypass (false);
+                break;
+            case Step::Kind::arrangeOutputs:
+                output += std::string (output.empty() ? "" : " | ") +
+                          (plugin.arrangeOutputBuses (step.numSamples) == Steinberg::kResultTrue ? "accepted"
+                                                                                                 : "refused");
                 break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/vstspeaker.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -131,6 +132,19 @@ void RawPlugin::reactivate (double sampleRate, int maxBlockSize)
     processor->setProcessing (false);
     component->setActive (false);
     setup (sampleRate, maxBlockSize);
+}
+
+tresult RawPlugin::arrangeOutputBuses (int numBuses)
+{
+    processor->setProcessing (false);
+    component->setActive (false);
+
+    std::vector<Vst::SpeakerArrangement> outputs ((size_t)numBuses, Vst::SpeakerArr::kStereo);
+    const auto result = processor->setBusArrangements (nullptr, 0, outputs.data(), numBuses);
+
+    component->setActive (true);
+    processor->setProcessing (true);
+    return result;
 }
 
 void RawPlugin::setProcessing (bool shouldProcess)

@@ -65,6 +65,10 @@ public:
     /** For a second thread's setActive racing process(): the raw interfaces. */
     Steinberg::Vst::IComponent& getComponent() { return *component; }
 
+    /** Deactivated, offers this many stereo output buses and no input, then active again;
+        the plug-in's answer. */
+    Steinberg::tresult arrangeOutputBuses (int numBuses);
+
     /** Limits how many events the host takes back from one block (its output list's size). */
     void setOutputCapacity (int maxEvents);
 
