@@ -35,7 +35,6 @@ int toMidiValue (float normalised)
 } // namespace
 
 RawPlugin::RawPlugin (const VST3::Hosting::Module& module, double sampleRate, int maxBlockSize)
-    : hostContext (owned (new Vst::HostApplication()))
 {
     const auto factory = module.getFactory();
 
@@ -48,7 +47,7 @@ RawPlugin::RawPlugin (const VST3::Hosting::Module& module, double sampleRate, in
         }
     }
 
-    if (component == nullptr || component->initialize (hostContext) != kResultOk)
+    if (component == nullptr || component->initialize (&hostContext) != kResultOk)
         throw std::runtime_error ("the module has no component that initialises");
 
     processor = queryFrom<Vst::IAudioProcessor> (component);
@@ -58,7 +57,7 @@ RawPlugin::RawPlugin (const VST3::Hosting::Module& module, double sampleRate, in
     if (component->getControllerClassId (controllerId) == kResultOk)
         controller = factory.createInstance<Vst::IEditController> (VST3::UID::fromTUID (controllerId));
 
-    if (controller == nullptr || controller->initialize (hostContext) != kResultOk)
+    if (controller == nullptr || controller->initialize (&hostContext) != kResultOk)
         throw std::runtime_error ("the module has no controller that initialises");
 
     // Connected directly, as most hosts do: the controller learns its processor this way.

@@ -80,7 +80,8 @@ private:
     void addInput (const MidiEvent& event);
     std::vector<MidiEvent> takeOutput();
 
-    Steinberg::IPtr<Steinberg::Vst::HostApplication> hostContext;
+    // Not reference counted: the SDK's host application lives as long as its owner.
+    Steinberg::Vst::HostApplication hostContext;
     Steinberg::IPtr<Steinberg::Vst::IComponent> component;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
