@@ -92,3 +92,15 @@ foreach(module IN LISTS tarnel_patched_modules)
 
     set_property(TARGET ${module} PROPERTY INTERFACE_JUCE_MODULE_PATH "${TARNEL_PATCHED_JUCE_DIR}")
 endforeach()
+
+# A patched module's own headers must come from the copy too, or a source compiled from the copy
+# would reach the same header twice, once from each folder (clang tells them apart and sees a
+# redefinition). The copy's folder goes first on the include path of each target that compiles
+# a patched module's sources; it holds only those modules, so every other one stays Debian's.
+function(tarnel_use_patched_juce)
+    foreach(target IN LISTS ARGN)
+        if(TARGET ${target})
+            target_include_directories(${target} BEFORE PRIVATE "${TARNEL_PATCHED_JUCE_DIR}")
+        endif()
+    endforeach()
+endfunction()

@@ -49,6 +49,10 @@ if(TARGET Tarnel_LV2)
         VERBATIM)
 endif()
 
+# The plug-in wrappers and the helper that writes the LV2 description compile JUCE's plug-in
+# client, which cmake/PatchedJuce.cmake mends.
+tarnel_use_patched_juce(Tarnel Tarnel_VST3 Tarnel_LV2 Tarnel_Standalone juce_lv2_helper)
+
 # Every definition of the plug-in's is on Tarnel by now: JUCE is compiled with them.
 include(cmake/TarnelJuce.cmake)
 include(cmake/Kit.cmake)
