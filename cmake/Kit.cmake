@@ -8,6 +8,7 @@ add_library(kelvor_kit STATIC
     kit/services/BoundedXml.cpp
     kit/services/DetachedThread.cpp
     kit/services/HostNameFinder.cpp
+    kit/services/SettingsFileLock.cpp
     kit/services/SettingsStore.cpp
     kit/services/SettingsWriter.cpp
     kit/services/SharedFeedFetch.cpp
