@@ -31,8 +31,17 @@ juce::var storedUi()
 class SettingsWriterTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { settingsFolder().deleteRecursively(); }
-    void TearDown() override { settingsFolder().deleteRecursively(); }
+    void SetUp() override
+    {
+        SettingsWriter().waitUntilIdle (10000);
+        settingsFolder().deleteRecursively();
+    }
+
+    void TearDown() override
+    {
+        SettingsWriter().waitUntilIdle (10000);
+        settingsFolder().deleteRecursively();
+    }
 
     /** Queues one write and gathers its outcome, as the message thread sees it. */
     void write (SettingsWriter& writer, SettingsWriter::Values values)

@@ -62,7 +62,11 @@ struct Fixture
 class WelcomeDialogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { store.getSettingsFile().getParentDirectory().deleteRecursively(); }
+    void SetUp() override
+    {
+        test::waitForSettingsWrites();
+        store.getSettingsFile().getParentDirectory().deleteRecursively();
+    }
 
     juce::var record() const
     {
