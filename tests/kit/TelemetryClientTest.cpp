@@ -402,6 +402,8 @@ TEST_F (TelemetryClientTest, DestroyedOnAnotherThreadWhileItsTimerCallbackRuns)
         while (! destroyed && (destroyerId == 0 || threadState (destroyerId) != 'S'))
             juce::Thread::sleep (1);
 
+        EXPECT_FALSE (destroyed) << "the client went while its callback was still inside it";
+
         const juce::String record (R"({"telemetry": {"telemetry_enabled": true, "consent_version": "2026-07-10"}})");
         EXPECT_EQ (::write (fd, record.toRawUTF8(), record.getNumBytesAsUTF8()), (ssize_t) record.getNumBytesAsUTF8());
         const auto regular = file.getSiblingFile ("regular.json");
