@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <thread>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -173,6 +175,17 @@ TEST (ProcessorServices, NoHostCallOrClickWaitsForTheSettingsLock)
     const kelvor::SettingsStore store (ProductInfo::settingsFolder);
     const auto folder = store.getSettingsFile().getParentDirectory();
 
+    // The framework reads every font file on the machine the first time a window measures
+    // text, once per process and whatever the settings: that is done before anything is timed.
+    {
+        test::MakerServiceStandIn server;
+        TarnelProcessor warmUp (server.getBaseUrl());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (warmUp.createEditorIfNeeded());
+        warmUp.editorBeingDeleted (editor.get());
+    }
+
+    ASSERT_TRUE (juce::SharedResourcePointer<kelvor::SettingsWriter>()->waitUntilIdle (10000));
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -226,7 +239,20 @@ TEST (ProcessorServices, NoHostCallOrClickWaitsForTheSettingsLock)
 
         for (const auto& step : steps)
         {
+            // A call that hangs, as they did, fails the run instead of holding it for ever.
+            juce::WaitableEvent returned;
+            std::thread watchdog ([&]
+            {
+                if (! returned.wait (60000))
+                {
+                    std::cout << c.name << ", " << step.name << ": never came back" << std::endl;
+                    std::_Exit (1);
+                }
+            });
+
             const auto times = test::ThreadTimes::of (step.call);
+            returned.signal();
+            watchdog.join();
             std::cout << c.name << ", " << step.name << ": blocked " << times.blockedMs() << " ms of "
                       << times.wallMs << " ms\n";
             EXPECT_LE (times.blockedMs(), maxBlockedMs) << step.name << " (" << times.wallMs << " ms in all)";
