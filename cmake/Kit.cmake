@@ -16,6 +16,7 @@ add_library(kelvor_kit STATIC
     kit/services/SupportRequestClient.cpp
     kit/services/TelemetryClient.cpp
     kit/services/UpdateChecker.cpp
+    kit/services/WorkerExitGate.cpp
     kit/ui/DialogLook.cpp
     kit/ui/EditorScale.cpp
     kit/ui/HelpDialog.cpp

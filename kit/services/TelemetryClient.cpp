@@ -2,6 +2,7 @@
 
 #include "BoundedJson.h"
 #include "SettingsStore.h"
+#include "WorkerExitGate.h"
 
 #include <mutex>
 
@@ -366,41 +367,49 @@ bool TelemetryClient::runHeartbeat()
         }
     }
 
-    auto state = loadState();
+    // The framework's statics are used only between the waits, never while the process exits.
+    juce::String date, key, body;
 
-    if (! isActive (state))
-        return false;
-
-    const auto date = today();
-    const auto hostName = getHostName();
-    const bool forced = forceNext.exchange (false);
-    const auto key = config.format + ":" + hostName;
-
-    if (BoundedJson::stringOrEmpty (state.lastPingDatesByHost[juce::Identifier (key)]) == date && ! forced)
-        return false;
-
-    if (state.installId.isEmpty())
     {
-        state.installId = makeInstallId();
-        state.firstSeenAtUtc = now();
-        saveState (state);
-    }
-    else if (state.firstSeenAtUtc.isEmpty())
-    {
-        state.firstSeenAtUtc = now();
-        saveState (state);
+        const WorkerExitGate::Scope notExiting;
+        auto state = loadState();
+
+        if (! isActive (state))
+            return false;
+
+        date = today();
+        const auto hostName = getHostName();
+        const bool forced = forceNext.exchange (false);
+        key = config.format + ":" + hostName;
+
+        if (BoundedJson::stringOrEmpty (state.lastPingDatesByHost[juce::Identifier (key)]) == date && ! forced)
+            return false;
+
+        if (state.installId.isEmpty())
+        {
+            state.installId = makeInstallId();
+            state.firstSeenAtUtc = now();
+            saveState (state);
+        }
+        else if (state.firstSeenAtUtc.isEmpty())
+        {
+            state.firstSeenAtUtc = now();
+            saveState (state);
+        }
+
+        if (threadShouldExit())
+            return false;
+
+        body = juce::JSON::toString (makeBody (state, hostName), false, 15);
     }
 
-    if (threadShouldExit())
-        return false;
-
-    const auto body = juce::JSON::toString (makeBody (state, hostName), false, 15);
     const auto result = request.perform (juce::URL (config.heartbeatUrl).withPOSTData (body), true,
                                          heartbeatHeaders, config.requestTimeoutMs);
 
     if (! result.connected || result.statusCode < 200 || result.statusCode > 299)
         return false;
 
+    const WorkerExitGate::Scope notExiting;
     auto latest = loadState();
     latest.lastPingDate = date;
 

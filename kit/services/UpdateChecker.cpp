@@ -3,6 +3,7 @@
 #include "BoundedJson.h"
 #include "SettingsStore.h"
 #include "SharedFeedFetch.h"
+#include "WorkerExitGate.h"
 
 namespace kelvor
 {
@@ -216,6 +217,9 @@ void UpdateChecker::run()
     {
         response = *shared;
     }
+
+    // From here on the framework's statics are used: not while the process exits.
+    const WorkerExitGate::Scope notExiting;
 
     if (threadShouldExit())
         return;

@@ -162,6 +162,10 @@ TEST (SettingsWriterChild, DISABLED_ExitWhileChecksAnswer)
     // Registered first, so it runs last: after every handler and destructor of what follows.
     std::atexit (sayCleanExit);
 
+    // Left alive on purpose, as the host leaves its instances (and so reachable for the leak
+    // checker).
+    static kelvor::UpdateChecker* alive[3] {};
+
     for (int i = 0; i < 3; ++i)
     {
         kelvor::UpdateChecker::Config config;
@@ -172,8 +176,8 @@ TEST (SettingsWriterChild, DISABLED_ExitWhileChecksAnswer)
         config.settingsFolder = folder + juce::String (i);
         config.requestTimeoutMs = 2000;
 
-        // Left alive on purpose, as the host leaves its instances.
-        (new kelvor::UpdateChecker (config))->start();
+        alive[i] = new kelvor::UpdateChecker (config);
+        alive[i]->start();
     }
 
     juce::Thread::sleep (test::getTestArgument ("exitAfterMs").getIntValue());
