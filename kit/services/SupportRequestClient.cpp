@@ -11,6 +11,7 @@ SupportRequestClient::SupportRequestClient (Config config)
       endpointUrl (std::move (config.endpointUrl)),
       timeoutMs (config.timeoutMs)
 {
+    WorkerExitGate::prepare();
 }
 
 SupportRequestClient::~SupportRequestClient()

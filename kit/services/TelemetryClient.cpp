@@ -64,6 +64,7 @@ TelemetryClient::TelemetryClient (Config c)
       config (std::move (c)),
       ticker (std::make_shared<Ticker> (*this))
 {
+    WorkerExitGate::prepare();
 }
 
 TelemetryClient::~TelemetryClient()

@@ -37,6 +37,7 @@ UpdateChecker::UpdateChecker (Config c)
     : juce::Thread ("UpdateChecker"),
       config (std::move (c))
 {
+    WorkerExitGate::prepare();
 }
 
 UpdateChecker::~UpdateChecker()

@@ -44,14 +44,17 @@ void shutAtExit()
 }
 } // namespace
 
-WorkerExitGate::Scope::Scope()
+void WorkerExitGate::prepare()
 {
    #if ! defined(_WIN32)
     // (Windows ends every other thread before a module's exit handlers run.)
     static std::once_flag registered;
     std::call_once (registered, [] { std::atexit (shutAtExit); });
    #endif
+}
 
+WorkerExitGate::Scope::Scope()
+{
     auto& g = gate();
     ++g.inside;
 

@@ -8,14 +8,18 @@ namespace kelvor
     A host may call `exit()` with instances alive, and a worker may get its answer from the
     network at that very moment: it then parses, names keys and posts messages through the
     framework's statics (its string pool, the message queue) while the exiting thread destroys
-    them. A worker holds a `Scope` while it runs such code after a wait, and never while it waits.
-    The process's exit handler, registered when a scope is first taken (after the framework's
-    statics are in use), shuts the gate and waits briefly for the scopes inside; a worker that
-    finds the gate shut stays where it is until the process has ended.
+    them. A worker holds a `Scope` while it runs such code after a wait, and never while it
+    waits. The process's exit handler, registered by `prepare` when a service is built (after
+    the framework's statics are in use, so that it runs before they go), shuts the gate and
+    waits briefly for the scopes inside; a worker that finds the gate shut stays where it is
+    until the process has ended.
 */
 class WorkerExitGate
 {
 public:
+    /** Registers the exit handler, once; call it before any worker can run. */
+    static void prepare();
+
     class Scope
     {
     public:
