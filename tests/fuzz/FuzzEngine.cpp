@@ -81,6 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor->prepareToPlay (rate, maxBlockSize);
     reference.prepare (rate);
 
+    // Preparing owes the previous input's sounding keys their note-offs; an empty block pays
+    // them, so that this input starts from nothing, as the reference does.
+    {
+        juce::AudioBuffer<float> noAudio (2, 0);
+        juce::MidiBuffer owed;
+        processor->processBlock (noAudio, owed);
+    }
+
     while (input.remaining_bytes() > 0)
     {
         const auto flags = input.ConsumeIntegral<uint8_t>();
