@@ -155,11 +155,8 @@ AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool u
         exchange->finished.signal();
     });
 
-    // A server that trickles its reply just fast enough to pass the network library's
-    // low-speed check would otherwise keep the worker, and whoever waits for its result, for
-    // hours. Past the deadline the exchange is cancelled like an abort.
-    if (launched && ! exchange->finished.wait (getTotalDeadlineMs (timeoutMs)))
-        Exchange::cancel (exchange);
+    if (launched)
+        exchange->finished.wait (-1);
 
     const juce::ScopedLock scope (lock);
     active.reset();
@@ -168,11 +165,6 @@ AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool u
         return {};
 
     return exchange->result;
-}
-
-int AbortableRequest::getTotalDeadlineMs (int timeoutMs)
-{
-    return juce::jmax (1000, timeoutMs) * totalTimeoutFactor;
 }
 
 void AbortableRequest::abort()

@@ -1,7 +1,6 @@
 #include "SupportRequestClient.h"
 
 #include "BoundedJson.h"
-#include "WorkerExitGate.h"
 
 namespace kelvor
 {
@@ -11,7 +10,6 @@ SupportRequestClient::SupportRequestClient (Config config)
       endpointUrl (std::move (config.endpointUrl)),
       timeoutMs (config.timeoutMs)
 {
-    WorkerExitGate::prepare();
 }
 
 SupportRequestClient::~SupportRequestClient()
@@ -118,10 +116,7 @@ void SupportRequestClient::run()
 
     // The worker never waits inside the exchange itself, so a send taken from the callback
     // never waits for the network.
-    const auto response = exchange (message);
-    const WorkerExitGate::Scope notExiting;
-
-    if (response.has_value())
+    if (const auto response = exchange (message))
     {
         complete (*response);
         return;
@@ -192,9 +187,6 @@ std::optional<SupportResponse> SupportRequestClient::exchange (const SupportRequ
         // The server's address exactly as given: parsing could re-encode its query.
         target = juce::URL::createWithoutParsing (next);
     }
-
-    // The framework's statics are used from here on: not while the process exits.
-    const WorkerExitGate::Scope notExiting;
 
     // No status line at all (a connection dropped before any reply; WinINet reports that as
     // opened) means the service was not reached either.

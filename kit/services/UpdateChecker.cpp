@@ -3,7 +3,6 @@
 #include "BoundedJson.h"
 #include "SettingsStore.h"
 #include "SharedFeedFetch.h"
-#include "WorkerExitGate.h"
 
 namespace kelvor
 {
@@ -37,7 +36,6 @@ UpdateChecker::UpdateChecker (Config c)
     : juce::Thread ("UpdateChecker"),
       config (std::move (c))
 {
-    WorkerExitGate::prepare();
 }
 
 UpdateChecker::~UpdateChecker()
@@ -218,9 +216,6 @@ void UpdateChecker::run()
     {
         response = *shared;
     }
-
-    // From here on the framework's statics are used: not while the process exits.
-    const WorkerExitGate::Scope notExiting;
 
     if (threadShouldExit())
         return;

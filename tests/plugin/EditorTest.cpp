@@ -5,7 +5,6 @@
 #include "fixtures/MakerServiceStandIn.h"
 #include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
-#include "support/SettingsWrites.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +81,6 @@ class EditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Queued writes outlive the editor that made them: each test starts after them.
-        test::waitForSettingsWrites();
         settingsRoot().deleteRecursively();
 
         // The window as a returning user sees it: the welcome dialog was answered before.
@@ -94,7 +91,6 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        test::waitForSettingsWrites();
         settingsRoot().deleteRecursively();
     }
 
@@ -259,17 +255,11 @@ namespace
 /** An editor over a processor that talks to the local stand-in of the maker's service. */
 struct ServedEditor
 {
-    ServedEditor()
-    {
-        test::waitForSettingsWrites();
-        settingsRoot().deleteRecursively();
-    }
-
+    ServedEditor() { settingsRoot().deleteRecursively(); }
     ~ServedEditor()
     {
         close();
         processor.reset();
-        test::waitForSettingsWrites();
         settingsRoot().deleteRecursively();
     }
 

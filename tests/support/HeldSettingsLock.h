@@ -5,36 +5,26 @@
 namespace test
 {
 /**
-    Holds a settings file's lock from another process while it lives, as another host writing
-    the file would. A child copy of the test binary holds it, so that it is another process's
-    and so that it can be suspended as a stopped or frozen host would be.
+    Holds a settings file's system-wide lock from another process while it lives, as another
+    host writing the file would. Within one process the lock does not exclude, so a child copy
+    of the test binary holds it.
 */
 class HeldSettingsLock
 {
 public:
-    enum class Way
-    {
-        asTheKitTakesIt, // through the kit's own lock
-        asFound          // a plain lock on whatever file is in the lock's place, made ours or not
-    };
-
     /** Returns once the child holds the lock of the store with that folder (or gave up). */
-    explicit HeldSettingsLock (const juce::String& settingsFolder, Way way = Way::asTheKitTakesIt);
+    explicit HeldSettingsLock (const juce::String& settingsFolder);
     ~HeldSettingsLock();
 
     bool isHeld() const { return held; }
 
-    /** Stops the child where it is (POSIX); false where that cannot be done. */
-    bool suspend();
-
-    /** Lets the lock go: the child ends, killed if it was suspended. */
+    /** Lets the lock go; the child ends. */
     void release();
 
 private:
     juce::File meeting;
     juce::ChildProcess child;
-    int childId = 0;
-    bool held = false, suspended = false;
+    bool held = false;
 
     JUCE_DECLARE_NON_COPYABLE (HeldSettingsLock)
 };
