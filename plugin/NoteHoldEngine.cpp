@@ -328,7 +328,8 @@ void NoteHoldEngine::addToOutput (const juce::uint8* bytes, int numBytes, int po
     lastOutputPosition = position;
 }
 
-void NoteHoldEngine::appendRecord (juce::MidiBuffer& buffer, const juce::uint8* bytes, int numBytes, int position) noexcept
+void NoteHoldEngine::appendRecord (juce::MidiBuffer& buffer, const juce::uint8* bytes, int numBytes,
+                                   int position) noexcept
 {
     // MidiBuffer's record layout (position, size, bytes): the same bytes addEvent would write.
     // Sizes come from MidiBuffer records or are note-offs, so they are already exact.
