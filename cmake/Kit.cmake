@@ -8,6 +8,7 @@ add_library(kelvor_kit STATIC
     kit/services/BoundedXml.cpp
     kit/services/DetachedThread.cpp
     kit/services/HostNameFinder.cpp
+    kit/services/SettingsFileLock.cpp
     kit/services/SettingsStore.cpp
     kit/services/SettingsWriter.cpp
     kit/services/SharedFeedFetch.cpp
@@ -15,6 +16,7 @@ add_library(kelvor_kit STATIC
     kit/services/SupportRequestClient.cpp
     kit/services/TelemetryClient.cpp
     kit/services/UpdateChecker.cpp
+    kit/services/WorkerExitGate.cpp
     kit/ui/DialogLook.cpp
     kit/ui/EditorScale.cpp
     kit/ui/HelpDialog.cpp

@@ -47,6 +47,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KELVOR <${TARNEL_PACKAGE_CONTACT}>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps finds only the symbols: the kit's exchanges also need options that older
+# libcurls refuse, to leave a resolver behind when cut short (CURLOPT_QUICK_EXIT, 7.87) and to
+# name their protocols (CURLOPT_PROTOCOLS_STR, 7.85). CPack adds what shlibdeps finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.87.0)")
 # CPack names the build machine's architecture; the arm64 cross build's package is arm64's.
 # dpkg-shlibdeps finds the arm64 libraries through their ld.so.conf entry (libc6:arm64).
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")

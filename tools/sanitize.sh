@@ -7,12 +7,13 @@
 #                            (build-asan/)
 #   tools/sanitize.sh tsan   ThreadSanitizer (GCC): the threaded suites only (build-tsan/)
 #
-# Both also build the bundle with the same sanitizer and run the raw VST3 host, built with it too,
-# over it (tests/host/raw): the rows under AddressSanitizer, process() racing setActive() under
-# ThreadSanitizer. Not run here: the other host-level tests (they load the plain build's bundle
-# into the instrumented process, which the sanitizers' runtimes cannot check), the allocation-counting
-# test (it replaces malloc, as AddressSanitizer does) and the RealtimeSanitizer test (a runtime
-# of its own).
+# Both also build the VST3 bundle with the same sanitizer and run the raw VST3 host, built with
+# it too, over it (tests/host/raw: its rows, then process() racing setActive()); the
+# AddressSanitizer build also runs the LV2 host's rows and teardown rounds over its own LV2
+# bundle (tests/host/lv2). Not run here: the other host-level tests (they load the plain build's
+# bundle into the instrumented process, which the sanitizers' runtimes cannot check), the
+# allocation-counting test (it replaces malloc, as AddressSanitizer does) and the
+# RealtimeSanitizer test (a runtime of its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,7 +58,8 @@ run_filtered() {
 }
 
 if [ "$kind" = asan ]; then
-    cmake --build "$build" --target tarnel_plugin_tests tarnel_kit_tests tarnel_window_tests tarnel_soak Tarnel_VST3
+    cmake --build "$build" --target tarnel_plugin_tests tarnel_kit_tests tarnel_window_tests tarnel_soak Tarnel_VST3 \
+        Tarnel_LV2 tarnel_lv2_raw_host
 
     export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:symbolize=1${symbolizer:+:external_symbolizer_path=$symbolizer}"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
@@ -74,6 +76,12 @@ if [ "$kind" = asan ]; then
     # limit is held by the plain build's run (ctest); here only a hang would fail.
     run bash -c 'ulimit -s 1024 && exec "$0" "$@"' "$build/tarnel_soak" --tarnel-max-stall-ms=5000
     run tests/host/raw/run.sh asan
+
+    # The LV2 bundle built here, through lilv: the rows, then instances freed on the host's
+    # thread while the framework's message thread runs their timers, many times.
+    lv2="$build/Tarnel_artefacts/Release/LV2/Tarnel.lv2"
+    run "$build/tarnel_lv2_raw_host" "$lv2"
+    run "$build/tarnel_lv2_raw_host" "$lv2" --teardown 24
 else
     cmake --build "$build" --target tarnel_plugin_tests tarnel_kit_tests tarnel_soak Tarnel_VST3
 

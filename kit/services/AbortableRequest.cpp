@@ -155,8 +155,11 @@ AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool u
         exchange->finished.signal();
     });
 
-    if (launched)
-        exchange->finished.wait (-1);
+    // A server that trickles its reply just fast enough to pass the network library's
+    // low-speed check would otherwise keep the worker, and whoever waits for its result, for
+    // hours. Past the deadline the exchange is cancelled like an abort.
+    if (launched && ! exchange->finished.wait (getTotalDeadlineMs (timeoutMs)))
+        Exchange::cancel (exchange);
 
     const juce::ScopedLock scope (lock);
     active.reset();
@@ -165,6 +168,11 @@ AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool u
         return {};
 
     return exchange->result;
+}
+
+int AbortableRequest::getTotalDeadlineMs (int timeoutMs)
+{
+    return juce::jmax (1000, timeoutMs) * totalTimeoutFactor;
 }
 
 void AbortableRequest::abort()

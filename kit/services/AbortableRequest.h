@@ -30,9 +30,10 @@ public:
     AbortableRequest() = default;
     ~AbortableRequest();
 
-    /** Blocks the calling thread; gives an unconnected result once cancelled. POSTs the URL's
-        POST data when `usePost` is set. With `maxRedirects` 0 every 3xx reply comes back as it
-        is, its target in `redirectUrl`, for the caller to follow or not. */
+    /** Blocks the calling thread; gives an unconnected result once cancelled, or when the
+        whole exchange has taken longer than `getTotalDeadlineMs`. POSTs the URL's POST data
+        when `usePost` is set. With `maxRedirects` 0 every 3xx reply comes back as it is, its
+        target in `redirectUrl`, for the caller to follow or not. */
     Result perform (const juce::URL& url, bool usePost, const juce::String& extraHeaders, int timeoutMs,
                     int maxRedirects = 5);
 
@@ -44,6 +45,10 @@ public:
     void resume();
 
     bool isAborted() const;
+
+    /** How long one exchange may take in all, given its connection timeout. */
+    static int getTotalDeadlineMs (int timeoutMs);
+    static constexpr int totalTimeoutFactor = 3;
 
     /** A Location header's address made absolute against the address that was requested (the
         network library does this itself where it can). Empty for an empty location. */

@@ -1,5 +1,7 @@
 #include "CurlTransfer.h"
 
+// The older protocol options are the fallback for a libcurl before 7.85.
+#define CURL_DISABLE_DEPRECATION 1
 #include <curl/curl.h>
 #include <dlfcn.h>
 
@@ -136,17 +138,41 @@ void shutGateAtExit()
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
-void configure (CURL* easy, const CurlTransfer::Request& request, curl_slist* headerList, BodySink& sink,
-                std::atomic<bool>& cancelled)
+// The TLS library keeps state per thread and frees it from a thread-exit destructor, which the
+// process's exit may run into while it tears that library down. Freed here instead, inside the
+// exit gate, so an exchange thread ends with nothing of it left to free.
+void stopTlsForThisThread()
+{
+    using Stop = void (*)();
+    static const auto stop = reinterpret_cast<Stop> (dlsym (RTLD_DEFAULT, "OPENSSL_thread_stop"));
+
+    if (stop != nullptr)
+        stop();
+}
+
+// Only http and https, through whichever option this libcurl knows; false if it knows neither.
+bool limitProtocols (CURL* easy)
+{
+    if (curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK)
+        return curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+
+    const long web = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+    return curl_easy_setopt (easy, CURLOPT_PROTOCOLS, web) == CURLE_OK
+           && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS, web) == CURLE_OK;
+}
+
+/** False when the exchange must not run. `quickExit` tells whether removing the handle leaves
+    a resolver still waiting to end on its own (libcurl 7.87 on) instead of joining it. */
+bool configure (CURL* easy, const CurlTransfer::Request& request, curl_slist* headerList, BodySink& sink,
+                std::atomic<bool>& cancelled, bool& quickExit)
 {
     const auto timeoutSeconds = std::max (1L, request.connectTimeoutMs / 1000);
 
-    curl_easy_setopt (easy, CURLOPT_URL, request.url.c_str());
+    if (curl_easy_setopt (easy, CURLOPT_URL, request.url.c_str()) != CURLE_OK || ! limitProtocols (easy))
+        return false;
+
     curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
-    // Removing the handle leaves a resolver still waiting to end on its own instead of joining it.
-    curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    quickExit = curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
     curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
     curl_easy_setopt (easy, CURLOPT_MAXREDIRS, request.maxRedirects);
     curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
@@ -161,10 +187,10 @@ void configure (CURL* easy, const CurlTransfer::Request& request, curl_slist* he
     curl_easy_setopt (easy, CURLOPT_XFERINFODATA, &cancelled);
 
     if (request.post)
-    {
-        curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) request.body.size());
-        curl_easy_setopt (easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
-    }
+        return curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) request.body.size()) == CURLE_OK
+               && curl_easy_setopt (easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str()) == CURLE_OK;
+
+    return true;
 }
 
 // Drives the exchange until it ends or is cancelled; called and left inside the exit gate.
@@ -241,7 +267,18 @@ CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
 
     BodySink sink { outcome, request.maxBodyBytes };
     auto* headerList = toHeaderList (request.headers);
-    configure (easy, request, headerList, sink, cancelled);
+    bool quickExit = false;
+
+    if (! configure (easy, request, headerList, sink, cancelled, quickExit))
+    {
+        curl_easy_cleanup (easy);
+        curl_multi_cleanup (multiHandle);
+        curl_slist_free_all (headerList);
+        stopTlsForThisThread();
+        exitGate.leave();
+        return outcome;
+    }
+
     curl_multi_add_handle (multiHandle, easy);
 
     {
@@ -274,11 +311,24 @@ CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
         multi = nullptr;
     }
 
-    curl_multi_remove_handle (multiHandle, easy);
-    curl_easy_cleanup (easy);
-    curl_multi_cleanup (multiHandle);
-    curl_slist_free_all (headerList);
+    // A libcurl without quick exit joins a resolver still waiting for DNS when the handle goes,
+    // inside the gate, where the process's exit would wait for it: an exchange cut short there
+    // leaves its handles to the resolver (a rare, small leak) rather than wait.
+    if (quickExit || ! (cancelled.load() || exitGate.shut.load()))
+    {
+        curl_multi_remove_handle (multiHandle, easy);
+        curl_easy_cleanup (easy);
+        curl_multi_cleanup (multiHandle);
+        curl_slist_free_all (headerList);
+    }
+
+    stopTlsForThisThread();
     exitGate.leave();
+
+    // The process is ending: this thread stays where it is rather than end alongside it.
+    if (exitGate.shut.load())
+        parkUntilExit();
+
     return outcome;
 }
 } // namespace kelvor

@@ -19,7 +19,11 @@ namespace kelvor
     A process that exits while exchanges run: the exiting thread tears down the TLS library
     right after this module's exit handler, so that handler shuts a gate that every exchange
     holds while it runs libcurl code (not while it only waits on its sockets) and waits until
-    none is inside; an exchange that finds the gate shut never touches libcurl again.
+    none is inside; an exchange that finds the gate shut never touches libcurl again, and one
+    that leaves it frees the TLS library's state of its thread first, inside, so that no
+    thread-exit destructor of that library runs while the exit tears it down. A libcurl too
+    old to leave a resolver behind (before 7.87) keeps the handles of an exchange cut short
+    rather than wait for that resolver.
 */
 class CurlTransfer
 {

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 #if defined(_WIN32)
  #include <windows.h>
 #else
+ #include <dlfcn.h>
  #include <pthread.h>
 #endif
 
@@ -25,6 +27,8 @@ struct Launch
     std::function<void()> work;
    #if defined(_WIN32)
     HMODULE module = nullptr;
+   #else
+    void* module = nullptr; // taken before the thread exists, until its own hold has started
    #endif
 };
 
@@ -57,6 +61,11 @@ void* threadMain (void* argument)
     hold.take();
 
     std::unique_ptr<Launch> launch (static_cast<Launch*> (argument));
+
+    // The thread's own hold is in place: the one its launcher took can go.
+    if (launch->module != nullptr)
+        dlclose (std::exchange (launch->module, nullptr));
+
     pthread_setname_np (pthread_self(), launch->name.substr (0, 15).c_str());
     launch->work();
     return nullptr;
@@ -97,6 +106,11 @@ bool DetachedThread::launch (const char* name, std::function<void()> work)
     pthread_attr_setdetachstate (&attributes, PTHREAD_CREATE_DETACHED);
     pthread_attr_setstacksize (&attributes, stackBytes);
 
+    // Pinned before the thread exists, as on Windows: a host may unload the module between
+    // the thread's creation and its first statement.
+    if (Dl_info info {}; dladdr (reinterpret_cast<void*> (&threadMain), &info) != 0 && info.dli_fname != nullptr)
+        launch->module = dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+
     ++running;
     pthread_t thread;
     const auto created = pthread_create (&thread, &attributes, threadMain, launch.get());
@@ -105,6 +119,10 @@ bool DetachedThread::launch (const char* name, std::function<void()> work)
     if (created != 0)
     {
         --running;
+
+        if (launch->module != nullptr)
+            dlclose (launch->module);
+
         return false;
     }
    #endif

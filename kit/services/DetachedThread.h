@@ -13,9 +13,10 @@ namespace kelvor
     a thread must never return into code that is gone, and nobody on the host's side may wait
     for it: so the thread itself holds the module. On Linux a thread-local object of this
     module, whose destructor the C library runs after the thread's function has returned,
-    holds it (the loader unloads no module with thread-local destructors still to run); on
-    Windows the thread takes a reference on the module and drops it as it exits
-    (`FreeLibraryAndExitThread`).
+    holds it (the loader unloads no module with thread-local destructors still to run), and a
+    reference taken before the thread is created covers the moment until that hold starts; on
+    Windows the launcher takes a reference on the module before creating the thread, which
+    drops it as it exits (`FreeLibraryAndExitThread`).
 */
 class DetachedThread
 {

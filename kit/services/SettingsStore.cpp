@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "BoundedJson.h"
+#include "SettingsFileLock.h"
 
 namespace kelvor
 {
@@ -10,16 +11,16 @@ const char* const settingsFileName = "settings.json";
 const char* const legacyFileNames[] = { "telemetry.json", "update-check.json", "ui_scale.json" };
 const juce::Identifier schemaKey ("schema");
 
-juce::CriticalSection& getProcessLock()
-{
-    static juce::CriticalSection lock;
-    return lock;
-}
+// A read that finds no whole object tries again a few times: on Windows a reader can be
+// refused for the instant a writer replaces the file. Kept short, as reads run on the
+// message thread.
+constexpr int readAttempts = 3;
+constexpr int readRetryMs = 2;
 
 // The framework's replaceWithText ignores a failed write (a full disk, a size limit) and would
 // then put a short or empty file in place of the settings, so the write is checked here. Like
 // replaceWithText it does not wait for the disk (no flush to the device): that can take a
-// second on a busy disk, while every other instance waits for the locks.
+// second on a busy disk, while every other process waits for the lock.
 bool writeCompletely (const juce::File& target, const juce::String& text)
 {
     // Written from the start, not appended to.
@@ -65,48 +66,13 @@ juce::File SettingsStore::getSettingsFile() const
     return folder.getChildFile (settingsFileName);
 }
 
-juce::String SettingsStore::getLockName (const juce::File& settingsFile)
+juce::File SettingsStore::getLockFile() const
 {
-    auto hash = (juce::uint64) settingsFile.getFullPathName().hashCode64();
-    juce::String hex;
-
-    do
-    {
-        hex = juce::String::charToString ((juce::juce_wchar) "0123456789abcdef"[hash & 15]) + hex;
-        hash >>= 4;
-    } while (hash != 0);
-
-    return "kelvor-settings-" + hex;
-}
-
-template <typename Result, typename Work>
-Result SettingsStore::withLocks (Result failure, Work&& work) const
-{
-    if (folderPath.isEmpty())
-        return failure;
-
     const auto file = getSettingsFile();
-    const auto lockName = getLockName (file);
-
-    // The system-wide lock is per process on POSIX (a file lock), so threads of one process
-    // must be serialised by the process lock before they reach it.
-    const juce::ScopedLock processLock (getProcessLock());
-
-    Result result = failure;
-    {
-        juce::InterProcessLock fileLock (lockName);
-
-        if (! fileLock.enter (-1))
-            return failure;
-
-        result = work (file);
-        fileLock.exit();
-    }
-
-    return result;
+    return file == juce::File() ? juce::File() : SettingsFileLock::forSettingsFile (file);
 }
 
-juce::var SettingsStore::load (const juce::File& file) const
+juce::var SettingsStore::load (const juce::File& file)
 {
     if (file.existsAsFile())
     {
@@ -127,7 +93,7 @@ juce::var SettingsStore::load (const juce::File& file) const
     return new juce::DynamicObject();
 }
 
-bool SettingsStore::save (const juce::File& file, const juce::var& root) const
+bool SettingsStore::save (const juce::File& file, const juce::var& root)
 {
     auto* object = root.getDynamicObject();
 
@@ -166,14 +132,13 @@ juce::var SettingsStore::getSection (const juce::Identifier& section) const
     if (folderPath.isEmpty())
         return {};
 
-   #if ! JUCE_WINDOWS
-    // A writer replaces the file whole in one rename, so a read without the locks finds one
-    // complete version and does not wait behind a write held up by a busy disk (the message
-    // thread reads here). Only when that finds no readable object (no file yet, held open
-    // elsewhere, damaged) is the file read again under the locks. On Windows a replace is not
-    // one step for readers, so reads keep the locks there.
-    if (const auto file = getSettingsFile(); file.existsAsFile())
+    const auto file = getSettingsFile();
+
+    for (int attempt = 1;; ++attempt)
     {
+        if (! file.existsAsFile())
+            return {};
+
         juce::FileInputStream in (file);
 
         if (in.openedOk())
@@ -186,14 +151,61 @@ juce::var SettingsStore::getSection (const juce::Identifier& section) const
                 return isJsonObject (value) ? value : juce::var();
             }
         }
-    }
-   #endif
 
-    return withLocks (juce::var(), [&] (const juce::File& file)
+        if (attempt >= readAttempts)
+            return {};
+
+        juce::Thread::sleep (readRetryMs);
+    }
+}
+
+SettingsStore::WriteOutcome SettingsStore::write (const juce::Identifier& section,
+                                                  const std::optional<juce::var>& wholeSection,
+                                                  const Values& values, int lockWaitMs, bool writeWhenBusy) const
+{
+    if (folderPath.isEmpty() || (wholeSection.has_value() && ! isJsonObject (*wholeSection)))
+        return WriteOutcome::failed;
+
+    const auto file = getSettingsFile();
+
+    // The lock file lives in the folder.
+    if (! file.getParentDirectory().createDirectory())
+        return WriteOutcome::failed;
+
+    SettingsFileLock lock (SettingsFileLock::forSettingsFile (file));
+    const auto locking = lock.enter (lockWaitMs);
+
+    if (locking == SettingsFileLock::Outcome::unusable)
+        return WriteOutcome::failed;
+
+    if (locking == SettingsFileLock::Outcome::busy && ! writeWhenBusy)
+        return WriteOutcome::lockBusy;
+
+    auto root = load (file);
+
+    if (! isJsonObject (root))
+        return WriteOutcome::failed;
+
+    auto* rootObject = root.getDynamicObject();
+
+    if (wholeSection.has_value())
+        rootObject->setProperty (section, wholeSection->clone());
+
+    if (! values.empty())
     {
-        auto value = load (file).getProperty (section, {});
-        return isJsonObject (value) ? value : juce::var();
-    });
+        auto sectionValue = root.getProperty (section, {});
+
+        if (! isJsonObject (sectionValue))
+        {
+            sectionValue = new juce::DynamicObject();
+            rootObject->setProperty (section, sectionValue);
+        }
+
+        for (const auto& [key, value] : values)
+            sectionValue.getDynamicObject()->setProperty (key, value);
+    }
+
+    return save (file, root) ? WriteOutcome::written : WriteOutcome::failed;
 }
 
 bool SettingsStore::setSection (const juce::Identifier& section, const juce::var& value) const
@@ -201,39 +213,13 @@ bool SettingsStore::setSection (const juce::Identifier& section, const juce::var
     if (! isJsonObject (value))
         return false;
 
-    return withLocks (false, [&] (const juce::File& file)
-    {
-        auto root = load (file);
-
-        if (! isJsonObject (root))
-            return false;
-
-        root.getDynamicObject()->setProperty (section, value);
-        return save (file, root);
-    });
+    return write (section, value, {}, defaultLockWaitMs) == WriteOutcome::written;
 }
 
 bool SettingsStore::setValue (const juce::Identifier& section, const juce::Identifier& key,
                               const juce::var& value) const
 {
-    return withLocks (false, [&] (const juce::File& file)
-    {
-        auto root = load (file);
-
-        if (! isJsonObject (root))
-            return false;
-
-        auto sectionValue = root.getProperty (section, {});
-
-        if (! isJsonObject (sectionValue))
-        {
-            sectionValue = new juce::DynamicObject();
-            root.getDynamicObject()->setProperty (section, sectionValue);
-        }
-
-        sectionValue.getDynamicObject()->setProperty (key, value);
-        return save (file, root);
-    });
+    return write (section, std::nullopt, { { key, value } }, defaultLockWaitMs) == WriteOutcome::written;
 }
 
 double SettingsStore::getDouble (const juce::Identifier& section, const juce::Identifier& key,

@@ -1,6 +1,7 @@
 #include "SupportRequestClient.h"
 
 #include "BoundedJson.h"
+#include "WorkerExitGate.h"
 
 namespace kelvor
 {
@@ -10,6 +11,7 @@ SupportRequestClient::SupportRequestClient (Config config)
       endpointUrl (std::move (config.endpointUrl)),
       timeoutMs (config.timeoutMs)
 {
+    WorkerExitGate::prepare();
 }
 
 SupportRequestClient::~SupportRequestClient()
@@ -116,7 +118,10 @@ void SupportRequestClient::run()
 
     // The worker never waits inside the exchange itself, so a send taken from the callback
     // never waits for the network.
-    if (const auto response = exchange (message))
+    const auto response = exchange (message);
+    const WorkerExitGate::Scope notExiting;
+
+    if (response.has_value())
     {
         complete (*response);
         return;
@@ -187,6 +192,9 @@ std::optional<SupportResponse> SupportRequestClient::exchange (const SupportRequ
         // The server's address exactly as given: parsing could re-encode its query.
         target = juce::URL::createWithoutParsing (next);
     }
+
+    // The framework's statics are used from here on: not while the process exits.
+    const WorkerExitGate::Scope notExiting;
 
     // No status line at all (a connection dropped before any reply; WinINet reports that as
     // opened) means the service was not reached either.

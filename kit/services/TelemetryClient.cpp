@@ -2,6 +2,9 @@
 
 #include "BoundedJson.h"
 #include "SettingsStore.h"
+#include "WorkerExitGate.h"
+
+#include <mutex>
 
 namespace kelvor
 {
@@ -30,16 +33,62 @@ juce::String makeInstallId()
 }
 } // namespace
 
+class TelemetryClient::Ticker : public juce::Timer
+{
+public:
+    explicit Ticker (TelemetryClient& c) : client (&c) {}
+
+    void timerCallback() override
+    {
+        const std::lock_guard<std::mutex> scope (clientLock);
+
+        if (client != nullptr)
+            client->timerCallback();
+    }
+
+    /** Waits for a callback under way (a short one: it reads a file, never waits for a lock
+        or the network); later ones do nothing. */
+    void detach()
+    {
+        const std::lock_guard<std::mutex> scope (clientLock);
+        client = nullptr;
+    }
+
+private:
+    std::mutex clientLock;
+    TelemetryClient* client;
+};
+
 TelemetryClient::TelemetryClient (Config c)
     : juce::Thread ("TelemetryClient"),
-      config (std::move (c))
+      config (std::move (c)),
+      ticker (std::make_shared<Ticker> (*this))
 {
+    WorkerExitGate::prepare();
 }
 
 TelemetryClient::~TelemetryClient()
 {
-    stopTimer();
+    ticker->detach();
+    ticker->stopTimer();
+
+    // The framework may have picked the timer for a callback just before it was stopped.
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && ! messages->isThisTheMessageThread())
+        juce::MessageManager::callAsync ([lastHold = std::move (ticker)] {});
+
+    ticker.reset();
     request.abortAndWaitFor (*this);
+}
+
+void TelemetryClient::startTimer (int intervalMs)
+{
+    ticker->startTimer (intervalMs);
+}
+
+void TelemetryClient::stopTimer()
+{
+    ticker->stopTimer();
 }
 
 juce::String TelemetryClient::getConsentDescription()
@@ -131,17 +180,10 @@ bool TelemetryClient::saveState (const TelemetryState& state) const
     record->setProperty ("last_ping_date", state.lastPingDate);
     record->setProperty ("last_ping_dates_by_host", state.lastPingDatesByHost);
 
-    // The service thread never waits for the file: its owner may be waiting for it to stop.
-    // Calls from the owner's side wait for their own write, after whatever was queued before.
-    const SettingsStore store (config.settingsFolder);
-
-    if (juce::Thread::getCurrentThread() == static_cast<const juce::Thread*> (this))
-    {
-        writer->setSection (store, sectionName, recordVar);
-        return true;
-    }
-
-    return writer->setSectionAndWait (store, sectionName, recordVar);
+    // Queued: neither the message thread nor this client's own thread ever waits for the file
+    // or its lock. Readers find it queued at once, so the choice shows before it is written.
+    writer->setSection (SettingsStore (config.settingsFolder), sectionName, recordVar);
+    return true;
 }
 
 bool TelemetryClient::isActive (const TelemetryState& state) const
@@ -326,41 +368,49 @@ bool TelemetryClient::runHeartbeat()
         }
     }
 
-    auto state = loadState();
+    // The framework's statics are used only between the waits, never while the process exits.
+    juce::String date, key, body;
 
-    if (! isActive (state))
-        return false;
-
-    const auto date = today();
-    const auto hostName = getHostName();
-    const bool forced = forceNext.exchange (false);
-    const auto key = config.format + ":" + hostName;
-
-    if (BoundedJson::stringOrEmpty (state.lastPingDatesByHost[juce::Identifier (key)]) == date && ! forced)
-        return false;
-
-    if (state.installId.isEmpty())
     {
-        state.installId = makeInstallId();
-        state.firstSeenAtUtc = now();
-        saveState (state);
-    }
-    else if (state.firstSeenAtUtc.isEmpty())
-    {
-        state.firstSeenAtUtc = now();
-        saveState (state);
+        const WorkerExitGate::Scope notExiting;
+        auto state = loadState();
+
+        if (! isActive (state))
+            return false;
+
+        date = today();
+        const auto hostName = getHostName();
+        const bool forced = forceNext.exchange (false);
+        key = config.format + ":" + hostName;
+
+        if (BoundedJson::stringOrEmpty (state.lastPingDatesByHost[juce::Identifier (key)]) == date && ! forced)
+            return false;
+
+        if (state.installId.isEmpty())
+        {
+            state.installId = makeInstallId();
+            state.firstSeenAtUtc = now();
+            saveState (state);
+        }
+        else if (state.firstSeenAtUtc.isEmpty())
+        {
+            state.firstSeenAtUtc = now();
+            saveState (state);
+        }
+
+        if (threadShouldExit())
+            return false;
+
+        body = juce::JSON::toString (makeBody (state, hostName), false, 15);
     }
 
-    if (threadShouldExit())
-        return false;
-
-    const auto body = juce::JSON::toString (makeBody (state, hostName), false, 15);
     const auto result = request.perform (juce::URL (config.heartbeatUrl).withPOSTData (body), true,
                                          heartbeatHeaders, config.requestTimeoutMs);
 
     if (! result.connected || result.statusCode < 200 || result.statusCode > 299)
         return false;
 
+    const WorkerExitGate::Scope notExiting;
     auto latest = loadState();
     latest.lastPingDate = date;
 

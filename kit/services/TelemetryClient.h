@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace kelvor
 {
@@ -18,8 +19,7 @@ namespace kelvor
     playback counter that a message-thread timer turns into one request per day of playback.
     Destroying the client aborts a request in flight, so teardown never waits for the network.
 */
-class TelemetryClient : private juce::Thread,
-                        private juce::Timer
+class TelemetryClient : private juce::Thread
 {
 public:
     struct Config
@@ -60,8 +60,8 @@ public:
     void requestHeartbeat();
     void requestForcedHeartbeat();
 
-    /** Stores the user's choice with the current consent version; false when it could not be
-        stored. */
+    /** Queues the user's choice with the current consent version; it shows at once (the reads
+        here see what is queued). False when there is nowhere to store it. */
     bool setTelemetryEnabled (bool shouldBeEnabled);
     bool isTelemetryEnabled() const;
     bool shouldShowWelcome() const;
@@ -82,8 +82,16 @@ public:
     const Config config;
 
 private:
+    // The message-thread timer of the usage counter. A host may destroy the client on a thread
+    // of its own while the message thread is inside the timer's callback (LV2's cleanup):
+    // the callback reaches the client only under the ticker's lock, and the ticker itself is
+    // let go on the message thread, where no callback of it can be under way.
+    class Ticker;
+
     void run() override;
-    void timerCallback() override;
+    void timerCallback();
+    void startTimer (int intervalMs);
+    void stopTimer();
     void startRun();
 
     TelemetryState loadState() const;
@@ -106,6 +114,7 @@ private:
     // This process's settings writes go through one writer, so that a stopping service
     // thread never waits for the file.
     juce::SharedResourcePointer<SettingsWriter> writer;
+    std::shared_ptr<Ticker> ticker;
     AbortableRequest request;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TelemetryClient)

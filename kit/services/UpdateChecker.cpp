@@ -3,6 +3,7 @@
 #include "BoundedJson.h"
 #include "SettingsStore.h"
 #include "SharedFeedFetch.h"
+#include "WorkerExitGate.h"
 
 namespace kelvor
 {
@@ -36,6 +37,7 @@ UpdateChecker::UpdateChecker (Config c)
     : juce::Thread ("UpdateChecker"),
       config (std::move (c))
 {
+    WorkerExitGate::prepare();
 }
 
 UpdateChecker::~UpdateChecker()
@@ -216,6 +218,9 @@ void UpdateChecker::run()
     {
         response = *shared;
     }
+
+    // From here on the framework's statics are used: not while the process exits.
+    const WorkerExitGate::Scope notExiting;
 
     if (threadShouldExit())
         return;

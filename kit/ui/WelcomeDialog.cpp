@@ -122,9 +122,10 @@ void WelcomeDialog::continueClicked()
 {
     const bool consent = consentToggle.getToggleState();
 
-    // The welcome counts as seen only once the choice is stored: otherwise a write failing
-    // for a moment could keep an earlier consent the user has just declined, and never ask
-    // again. A failed write still lets the user in; the dialog comes back with the next editor.
+    // Both are queued, never waited for. The welcome is marked in the same record as the
+    // choice (the record read back includes what is queued), so the two are stored together
+    // or not at all: a failed write never keeps an earlier consent the user has just
+    // declined without asking again. The dialog then comes back with the next editor.
     if (telemetry.setTelemetryEnabled (consent))
         telemetry.markWelcomeShown();
 

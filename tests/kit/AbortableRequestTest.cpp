@@ -97,6 +97,32 @@ TEST (AbortableRequest, RepliesArriveWholeOrNotAtAll)
     }
 }
 
+// A server that keeps the reply coming just fast enough for the network library's low-speed
+// check (here 500 bytes a second of a reply that would take minutes) is given up at the
+// exchange's total deadline, as an abort would end it.
+TEST (AbortableRequest, AReplyThatNeverEndsIsGivenUpAtTheTotalDeadline)
+{
+    MakerServiceStandIn server;
+    MakerServiceStandIn::Response trickle;
+    trickle.body = juce::String::repeatedString ("x", 60000);
+    trickle.trickleBytes = 50;
+    trickle.trickleDelayMs = 100;
+    server.setResponse (MakerServiceStandIn::feedPath, trickle);
+
+    constexpr int timeoutMs = 2000;
+    AbortableRequest request;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto result = request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {},
+                                         timeoutMs);
+    const auto tookMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_FALSE (result.connected);
+    EXPECT_TRUE (result.body.isEmpty());
+    EXPECT_GE (tookMs, (double) AbortableRequest::getTotalDeadlineMs (timeoutMs) - 50.0);
+    EXPECT_LT (tookMs, 60000.0) << "the whole reply would take two minutes";
+    EXPECT_FALSE (request.isAborted()) << "the next exchange may run";
+}
+
 // The Windows stream hands a redirect's Location back as the server wrote it.
 TEST (AbortableRequest, LocationsAreResolvedAgainstTheRequestedAddress)
 {

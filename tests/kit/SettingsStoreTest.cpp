@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+#include <functional>
 #include <future>
 #include <map>
 #include <thread>
@@ -45,6 +51,17 @@ protected:
 
     SettingsStore store { "KELVOR/StoreTest" };
 };
+
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (child.getFileName());
+
+    names.sort (false);
+    return names;
+}
 
 juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
 {
@@ -190,26 +207,37 @@ TEST_F (SettingsStoreTest, GetDoubleAcceptsOnlyNumbers)
     EXPECT_EQ (-1.0, store.getDouble ("nothing", "one", -1.0));
 }
 
-TEST_F (SettingsStoreTest, ReadsDoNotWaitWhileAnotherHostHoldsTheLock)
+TEST_F (SettingsStoreTest, ReadsNeverWaitForTheLockAndWritesWaitOnlyAsLongAsTheyAreTold)
 {
-   #if JUCE_WINDOWS
-    GTEST_SKIP() << "reads take the lock on Windows, where replacing a file is not one step for readers";
-   #endif
-
     ASSERT_TRUE (store.setValue ("ui", "scale", 1.5));
 
     test::HeldSettingsLock otherHost (store.folderPath);
     ASSERT_TRUE (otherHost.isHeld());
 
-    // The other host holds the lock for up to 10 s; a read that waited for it would not be back.
-    auto read = std::async (std::launch::async, [this] { return store.getDouble ("ui", "scale", 0.0); });
-    ASSERT_EQ (read.wait_for (std::chrono::seconds (5)), std::future_status::ready);
-    EXPECT_EQ (read.get(), 1.5);
+    // The other host holds the lock for up to a minute; a read that waited for it would not
+    // be back. The same with no file at all: there is nothing to wait for.
+    for (const bool withFile : { true, false })
+    {
+        SCOPED_TRACE (withFile ? "with a file" : "without a file");
 
-    // Nothing readable without the lock: the read waits for it, as a write always does.
+        if (! withFile)
+            ASSERT_TRUE (settingsFile().deleteFile());
+
+        auto read = std::async (std::launch::async, [this] { return store.getDouble ("ui", "scale", 0.0); });
+        ASSERT_EQ (read.wait_for (std::chrono::seconds (5)), std::future_status::ready);
+        EXPECT_EQ (read.get(), withFile ? 1.5 : 0.0);
+    }
+
+    EXPECT_EQ (SettingsStore::WriteOutcome::lockBusy, store.write ("ui", std::nullopt, { { "scale", 2.0 } }, 50));
+    EXPECT_FALSE (settingsFile().exists()) << "a busy lock touches nothing";
+
+    // Only a process that is ending writes past a busy lock.
+    EXPECT_EQ (SettingsStore::WriteOutcome::written, store.write ("ui", std::nullopt, { { "scale", 2.0 } }, 50, true));
+    EXPECT_EQ (store.getDouble ("ui", "scale", 0.0), 2.0);
+
     otherHost.release();
-    ASSERT_TRUE (settingsFile().deleteFile());
-    EXPECT_EQ (store.getDouble ("ui", "scale", 0.0), 0.0);
+    EXPECT_EQ (SettingsStore::WriteOutcome::written, store.write ("ui", std::nullopt, { { "scale", 1.25 } }, 50));
+    EXPECT_EQ (store.getDouble ("ui", "scale", 0.0), 1.25);
 }
 
 TEST_F (SettingsStoreTest, AFileThatCannotBeReadIsNeverWrittenOver)
@@ -252,7 +280,7 @@ TEST_F (SettingsStoreTest, AWriteThatCannotCompleteLeavesTheFileAsItWas)
     }
 
     EXPECT_EQ (before, settingsFile().loadFileAsString());
-    EXPECT_EQ (1, settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories))
+    EXPECT_EQ (juce::StringArray ({ "settings.json", "settings.json.lock" }), namesIn (settingsFile().getParentDirectory()))
         << "no temporary file left";
     EXPECT_TRUE (store.setValue ("ui", "scale", 1.5));
     EXPECT_EQ (juce::String ("abc"), readRaw()["telemetry"]["install_id"].toString());
@@ -292,37 +320,57 @@ TEST_F (SettingsStoreTest, LegacyFilesGoOnlyAfterASuccessfulSave)
     for (auto& name : legacy)
         EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
 
-    EXPECT_EQ (1, folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories)) << "no temporary file left";
+    EXPECT_EQ (juce::StringArray ({ "settings.json", "settings.json.lock" }), namesIn (folder)) << "no temporary file left";
 }
 
-TEST_F (SettingsStoreTest, LockNameIsTheHashOfTheFullPath)
+#if ! JUCE_WINDOWS
+// What may lie where the lock file belongs, left by another user, an older version or an
+// attacker: none of it may block a write, send it elsewhere or survive as the lock.
+TEST_F (SettingsStoreTest, ALockFileThatIsNotOursAloneIsReplacedNeverFollowed)
 {
-    // Every process that opens the file must derive the same name, so the names are written
-    // out, worked out once for each platform's spelling of the path. The third path holds a
-    // character beyond 16 bits (one code point, not two UTF-16 units); the last gives a hash
-    // short enough to show that no leading zeros are added.
-    const struct { const char* path; const char* name; } cases[] = {
-   #if JUCE_WINDOWS
-        { "C:\\Users\\someone\\AppData\\Roaming\\KELVOR\\Tarnel\\settings.json", "kelvor-settings-752ab985b5956927" },
-        { "C:\\Users\\j\xc3\xb6rg\\AppData\\Roaming\\KELVOR\\Tarnel\\settings.json", "kelvor-settings-d6ead86e0e721c36" },
-        { "C:\\Users\\\xf0\x9f\x8e\xb9\\AppData\\Roaming\\KELVOR\\Tarnel\\settings.json", "kelvor-settings-107510b1d8fd4502" },
-        { "C:\\a", "kelvor-settings-4267cee" },
-   #else
-        { "/home/someone/.config/KELVOR/Tarnel/settings.json", "kelvor-settings-1b69fccf352c8d4f" },
-        { "/home/j\xc3\xb6rg/.config/KELVOR/Tarnel/settings.json", "kelvor-settings-43253bdc921132de" },
-        { "/home/\xf0\x9f\x8e\xb9/.config/KELVOR/Tarnel/settings.json", "kelvor-settings-91357909993a7d4a" },
-        { "/a", "kelvor-settings-12ec" },
-   #endif
+    const auto folder = settingsFile().getParentDirectory();
+    const auto lockFile = store.getLockFile();
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tarnel-target", {});
+    const juce::ScopeGuard removeElsewhere { [&] { elsewhere.deleteFile(); } };
+    EXPECT_EQ (folder.getChildFile ("settings.json.lock"), lockFile);
+
+    const struct
+    {
+        const char* what;
+        std::function<bool()> place;
+    } cases[] = {
+        { "nothing", [] { return true; } },
+        { "our own, readable by others", [&] { return lockFile.create() && ::chmod (lockFile.getFullPathName().toRawUTF8(), 0644) == 0; } },
+        { "a symlink to a file elsewhere", [&] { return elsewhere.replaceWithText ("theirs") && ::symlink (elsewhere.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8()) == 0; } },
+        { "a dangling symlink", [&] { return ::symlink (elsewhere.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8()) == 0; } },
+        { "a FIFO", [&] { return ::mkfifo (lockFile.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "another user's, mode 0600", [&] { return lockFile.create() && ::chmod (lockFile.getFullPathName().toRawUTF8(), 0600) == 0
+                                                    && (geteuid() != 0 || ::chown (lockFile.getFullPathName().toRawUTF8(), 65534, 65534) == 0); } },
     };
 
     for (const auto& c : cases)
     {
-        const juce::String path (juce::CharPointer_UTF8 (c.path));
-        const juce::File file (path);
-        ASSERT_EQ (file.getFullPathName(), path) << "taken as given";
-        EXPECT_EQ (juce::String (c.name), SettingsStore::getLockName (file)) << c.path;
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        elsewhere.deleteFile();
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (c.place());
+
+        EXPECT_TRUE (store.setValue ("ui", "scale", 1.5));
+        EXPECT_EQ (store.getDouble ("ui", "scale", 0.0), 1.5);
+
+        struct stat info {};
+        ASSERT_EQ (::lstat (lockFile.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_TRUE (S_ISREG (info.st_mode));
+        EXPECT_EQ (info.st_uid, geteuid());
+        EXPECT_EQ (info.st_mode & 0777, 0600u);
+        EXPECT_EQ (juce::StringArray ({ "settings.json", "settings.json.lock" }), namesIn (folder));
+
+        if (elsewhere.exists())
+            EXPECT_EQ (elsewhere.loadFileAsString(), juce::String ("theirs"));
     }
 }
+#endif
 
 //==============================================================================
 // Several real processes and threads share one file.
@@ -472,5 +520,5 @@ TEST_F (SettingsStoreTest, ProcessesAndThreadsWritingAtOnceLoseNothing)
     }
 
     const auto folder = store.getSettingsFile().getParentDirectory();
-    EXPECT_EQ (1, folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories)) << "temporary files left behind";
+    EXPECT_EQ (juce::StringArray ({ "settings.json", "settings.json.lock" }), namesIn (folder)) << "temporary files left behind";
 }

@@ -1,6 +1,12 @@
 #include "services/SettingsWriter.h"
+#include "services/UpdateChecker.h"
+#include "fixtures/MakerServiceStandIn.h"
 #include "support/MessagePump.h"
 #include "support/HeldSettingsLock.h"
+#include "support/TestArguments.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -25,8 +31,17 @@ juce::var storedUi()
 class SettingsWriterTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { settingsFolder().deleteRecursively(); }
-    void TearDown() override { settingsFolder().deleteRecursively(); }
+    void SetUp() override
+    {
+        SettingsWriter().waitUntilIdle (10000);
+        settingsFolder().deleteRecursively();
+    }
+
+    void TearDown() override
+    {
+        SettingsWriter().waitUntilIdle (10000);
+        settingsFolder().deleteRecursively();
+    }
 
     /** Queues one write and gathers its outcome, as the message thread sees it. */
     void write (SettingsWriter& writer, SettingsWriter::Values values)
@@ -64,7 +79,7 @@ TEST_F (SettingsWriterTest, WritesInOrderAndReportsEachOutcomeOnTheMessageThread
     ASSERT_TRUE (settingsFolder().deleteFile());
 }
 
-TEST_F (SettingsWriterTest, TheLastHolderWritesOutWhatIsQueuedBeforeItGoes)
+TEST_F (SettingsWriterTest, WritesOutliveTheirHolders)
 {
     {
         juce::SharedResourcePointer<SettingsWriter> writer;
@@ -73,6 +88,8 @@ TEST_F (SettingsWriterTest, TheLastHolderWritesOutWhatIsQueuedBeforeItGoes)
             writer->setValues (SettingsStore (folder), "ui", { { "scale", 1.0 + i / 100.0 } });
     }
 
+    // The last holder has gone without waiting; the queue is the process's and is written out.
+    ASSERT_TRUE (SettingsWriter().waitUntilIdle (10000));
     EXPECT_EQ ((double) storedUi()["scale"], 1.2);
 }
 
@@ -125,16 +142,85 @@ TEST_F (SettingsWriterTest, ReadersFindWhatIsStillQueued)
     SettingsStore ("KELVOR/OtherProduct").getSettingsFile().getParentDirectory().deleteRecursively();
 }
 
-TEST_F (SettingsWriterTest, AWaitedWriteReportsItsOwnOutcome)
-{
-    SettingsWriter writer;
-    const SettingsStore store (folder);
-    EXPECT_TRUE (writer.setSectionAndWait (store, "telemetry", juce::JSON::parse (R"({"install_id": "a"})")));
-    EXPECT_EQ (store.getSection ("telemetry")["install_id"].toString(), "a");
+} // namespace
 
-    ASSERT_TRUE (settingsFolder().deleteRecursively());
-    ASSERT_TRUE (settingsFolder().replaceWithText ("in the way"));
-    EXPECT_FALSE (writer.setSectionAndWait (store, "telemetry", juce::JSON::parse (R"({"install_id": "b"})")));
-    ASSERT_TRUE (settingsFolder().deleteFile());
+//==============================================================================
+// A process that exits while instances live (a scanner, a host quitting in a hurry): their
+// update checks answered around that moment queue settings writes before, during and after the
+// exit handler, and their exchanges end as the TLS library is torn down.
+namespace
+{
+void sayCleanExit()
+{
+    std::fputs ("clean exit\n", stdout);
+    std::fflush (stdout);
 }
 } // namespace
+
+TEST (SettingsWriterChild, DISABLED_ExitWhileChecksAnswer)
+{
+    // Registered first, so it runs last: after every handler and destructor of what follows.
+    std::atexit (sayCleanExit);
+
+    // Left alive on purpose, as the host leaves its instances (and so reachable for the leak
+    // checker).
+    static kelvor::UpdateChecker* alive[3] {};
+
+    for (int i = 0; i < 3; ++i)
+    {
+        kelvor::UpdateChecker::Config config;
+        config.productId = "gadget";
+        config.productName = "Gadget";
+        config.currentVersion = "1.0.0";
+        config.feedUrl = test::getTestArgument ("feed");
+        config.settingsFolder = folder + juce::String (i);
+        config.requestTimeoutMs = 2000;
+
+        alive[i] = new kelvor::UpdateChecker (config);
+        alive[i]->start();
+    }
+
+    juce::Thread::sleep (test::getTestArgument ("exitAfterMs").getIntValue());
+    std::exit (0);
+}
+
+TEST (SettingsWriter, ExitWithWritesAndExchangesUnderWayEndsCleanly)
+{
+    test::MakerServiceStandIn server;
+    constexpr int runs = 60;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        SCOPED_TRACE (run);
+
+        // The answer lands from well before the exit to just after it.
+        test::MakerServiceStandIn::Response feed;
+        feed.body = R"({"latest_version": "1.1.0", "download_url": "https://maker.test/download/"})";
+        feed.delayMs = run % 12 * 5;
+        server.setResponse (test::MakerServiceStandIn::feedPath, feed);
+
+        juce::StringPairArray options;
+        options.set ("feed", server.getBaseUrl() + test::MakerServiceStandIn::feedPath);
+        options.set ("exitAfterMs", "30");
+
+        juce::ChildProcess child;
+        ASSERT_TRUE (test::startChildTest (child, "SettingsWriterChild.DISABLED_ExitWhileChecksAnswer", options));
+        const auto output = child.readAllProcessOutput();
+        ASSERT_TRUE (child.waitForProcessToFinish (30000)) << output;
+        EXPECT_EQ (0u, child.getExitCode()) << output;
+        ASSERT_TRUE (output.contains ("clean exit")) << output;
+
+        // Whatever was written is whole.
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto file = SettingsStore (folder + juce::String (i)).getSettingsFile();
+
+            if (file.existsAsFile())
+                EXPECT_TRUE (juce::JSON::parse (file.loadFileAsString()).isObject()) << file.loadFileAsString();
+        }
+    }
+
+    for (int i = 0; i < 3; ++i)
+        SettingsStore (folder + juce::String (i)).getSettingsFile().getParentDirectory().deleteRecursively();
+}
+

@@ -9,6 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 using kelvor::TelemetryClient;
 using test::MakerServiceStandIn;
 
@@ -24,7 +33,11 @@ juce::String today()
 class TelemetryClientTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { store.getSettingsFile().getParentDirectory().deleteRecursively(); }
+    void SetUp() override
+    {
+        test::waitForSettingsWrites();
+        store.getSettingsFile().getParentDirectory().deleteRecursively();
+    }
 
     TelemetryClient::Config makeConfig (int initialDelayMs = 0)
     {
@@ -75,6 +88,7 @@ TEST_F (TelemetryClientTest, NothingIsSentWithoutCurrentConsent)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        test::waitForSettingsWrites();
         store.getSettingsFile().getParentDirectory().deleteRecursively();
 
         if (c.record.isNotEmpty())
@@ -276,6 +290,7 @@ TEST_F (TelemetryClientTest, FiveSecondsOfPlaybackSendOneHeartbeatWithoutTheDela
     {
         SCOPED_TRACE (sampleRate);
         server.clearRequests();
+        test::waitForSettingsWrites();
         store.getSettingsFile().getParentDirectory().deleteRecursively();
 
         // The long delay proves the usage trigger skips it.
@@ -338,6 +353,74 @@ TEST_F (TelemetryClientTest, DestructionIsPromptWhileTheServiceHangs)
         EXPECT_LT (destroying.blockedMs(), 1000.0) << destroying.wallMs << " ms in all";
     }
 }
+
+#if ! JUCE_WINDOWS
+namespace
+{
+char threadState (long threadId)
+{
+    const auto stat = juce::File ("/proc/self/task/" + juce::String (threadId) + "/stat").loadFileAsString();
+    return stat.fromLastOccurrenceOf (")", false, false).trimStart()[0];
+}
+} // namespace
+
+// LV2's cleanup deletes the instance on the host's thread while the framework's own message
+// thread may be inside the usage timer's callback. Here the callback is held inside its read of
+// the settings (a FIFO in the file's place, no writer yet) while another thread destroys the
+// client: the destruction must wait for that callback, which must never touch a freed client.
+TEST_F (TelemetryClientTest, DestroyedOnAnotherThreadWhileItsTimerCallbackRuns)
+{
+    auto config = makeConfig();
+    config.heartbeatUrl = {}; // the callback reads the record, and starts nothing
+    auto client = std::make_unique<TelemetryClient> (config);
+    client->setSampleRate (1000.0);
+    client->countProcessedSamples (5000, true);
+
+    const auto file = store.getSettingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+
+    std::atomic<long> destroyerId { 0 };
+    std::atomic<bool> destroyed { false }, released { false };
+
+    std::thread host ([&]
+    {
+        // Waits until the callback has the FIFO open, that is, is inside the client.
+        int fd = -1;
+
+        while ((fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+            juce::Thread::sleep (1);
+
+        std::thread destroyer ([&]
+        {
+            destroyerId = test::ThreadTimes::currentThreadId();
+            client.reset();
+            destroyed = true;
+        });
+
+        // The destruction has either ended (it did not wait) or sleeps, waiting for the callback.
+        while (! destroyed && (destroyerId == 0 || threadState (destroyerId) != 'S'))
+            juce::Thread::sleep (1);
+
+        EXPECT_FALSE (destroyed) << "the client went while its callback was still inside it";
+
+        const juce::String record (R"({"telemetry": {"telemetry_enabled": true, "consent_version": "2026-07-10"}})");
+        EXPECT_EQ (::write (fd, record.toRawUTF8(), record.getNumBytesAsUTF8()), (ssize_t) record.getNumBytesAsUTF8());
+        const auto regular = file.getSiblingFile ("regular.json");
+        EXPECT_TRUE (regular.replaceWithText (record));
+        EXPECT_TRUE (regular.moveFileTo (file));
+        ::close (fd);
+        released = true;
+
+        destroyer.join();
+    });
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return released && destroyed; }, 20000));
+    host.join();
+    EXPECT_EQ (client, nullptr);
+    test::deliverPostedMessages();
+}
+#endif
 
 TEST (TelemetryTables, OperatingSystemMajorVersion)
 {

@@ -66,6 +66,8 @@ depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | awk '{ print $1 }')"
 for library in libc6 libstdc++6 libgcc-s1 libfreetype6 libcurl4 libasound2; do
     grep -qxF "$library" <<< "$depends" || fail "the package does not declare $library"
 done
+dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qE '^ *libcurl4 \(>= 7\.87' \
+    || fail "the package does not ask for libcurl4 7.87 or later (quick exit)"
 
 echo "== Files"
 files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"

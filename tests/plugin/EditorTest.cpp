@@ -5,6 +5,7 @@
 #include "fixtures/MakerServiceStandIn.h"
 #include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
+#include "support/SettingsWrites.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,8 @@ class EditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Queued writes outlive the editor that made them: each test starts after them.
+        test::waitForSettingsWrites();
         settingsRoot().deleteRecursively();
 
         // The window as a returning user sees it: the welcome dialog was answered before.
@@ -91,6 +94,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
+        test::waitForSettingsWrites();
         settingsRoot().deleteRecursively();
     }
 
@@ -255,11 +259,17 @@ namespace
 /** An editor over a processor that talks to the local stand-in of the maker's service. */
 struct ServedEditor
 {
-    ServedEditor() { settingsRoot().deleteRecursively(); }
+    ServedEditor()
+    {
+        test::waitForSettingsWrites();
+        settingsRoot().deleteRecursively();
+    }
+
     ~ServedEditor()
     {
         close();
         processor.reset();
+        test::waitForSettingsWrites();
         settingsRoot().deleteRecursively();
     }
 

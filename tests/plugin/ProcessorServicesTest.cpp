@@ -1,14 +1,31 @@
+#include "ProductInfo.h"
+#include "TarnelHelpDialog.h"
 #include "TarnelProcessor.h"
+#include "services/SettingsStore.h"
+#include "services/SettingsWriter.h"
+#include "support/ComponentSearch.h"
+#include "support/HeldSettingsLock.h"
+#include "support/MessagePump.h"
 #include "support/ScopedWrapperType.h"
 #include "fixtures/MakerServiceStandIn.h"
 #include "support/ThreadTimes.h"
 #include "support/Wine.h"
+#include "ui/WelcomeDialog.h"
 
 #include <pluginterfaces/vst/ivsthostapplication.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iostream>
+#include <thread>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 using test::MakerServiceStandIn;
 
@@ -136,3 +153,165 @@ TEST (ProcessorServices, TelemetryNamesTheFormatTheInstanceWasBuiltFor)
         EXPECT_EQ (juce::String (c.name), processor.getTelemetry().config.format) << c.name;
     }
 }
+
+#if ! JUCE_WINDOWS
+// Another process keeps the settings file's lock and is stopped where it stands (a host stuck
+// in a write, a suspended scanner, another user's lock file): every host call and every click
+// comes back at once, the choices show at once, and the writes land once the lock is free.
+TEST (ProcessorServices, NoHostCallOrClickWaitsForTheSettingsLock)
+{
+    const struct
+    {
+        const char* name;
+        bool settingsFile;
+        bool othersLockFile; // made beforehand by another user, mode 0600, held by its maker
+    } cases[] = {
+        { "no settings.json", false, false },
+        { "settings.json present", true, false },
+        { "another user's lock file", false, true },
+    };
+
+    constexpr double maxBlockedMs = 50.0;
+    const kelvor::SettingsStore store (ProductInfo::settingsFolder);
+    const auto folder = store.getSettingsFile().getParentDirectory();
+
+    // The framework reads every font file on the machine the first time a window measures
+    // text, once per process and whatever the settings: that is done before anything is timed.
+    {
+        test::MakerServiceStandIn server;
+        TarnelProcessor warmUp (server.getBaseUrl());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (warmUp.createEditorIfNeeded());
+        warmUp.editorBeingDeleted (editor.get());
+    }
+
+    ASSERT_TRUE (juce::SharedResourcePointer<kelvor::SettingsWriter>()->waitUntilIdle (10000));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.othersLockFile && geteuid() != 0)
+        {
+            std::cout << "skipped \"" << c.name << "\": only root can give a file to another user\n";
+            continue;
+        }
+
+        test::MakerServiceStandIn server;
+        ASSERT_TRUE (folder.deleteRecursively());
+        ASSERT_TRUE (folder.createDirectory());
+
+        if (c.settingsFile)
+            ASSERT_TRUE (store.getSettingsFile().replaceWithText (R"({"ui": {"scale": 1.0}, "kept": 7})"));
+
+        if (c.othersLockFile)
+        {
+            const auto path = store.getLockFile().getFullPathName();
+            ASSERT_TRUE (store.getLockFile().create());
+            ASSERT_EQ (::chmod (path.toRawUTF8(), 0600), 0);
+            ASSERT_EQ (::chown (path.toRawUTF8(), 65534, 65534), 0);
+        }
+
+        test::HeldSettingsLock other (store.folderPath, c.othersLockFile ? test::HeldSettingsLock::Way::asFound
+                                                                        : test::HeldSettingsLock::Way::asTheKitTakesIt);
+        ASSERT_TRUE (other.isHeld());
+        ASSERT_TRUE (other.suspend());
+
+        std::unique_ptr<TarnelProcessor> processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        juce::ToggleButton* privacy = nullptr;
+
+        const struct
+        {
+            const char* name;
+            std::function<void()> call;
+        } steps[] = {
+            { "create", [&] { processor = std::make_unique<TarnelProcessor> (server.getBaseUrl()); } },
+            { "open the editor", [&] { editor.reset (processor->createEditorIfNeeded()); } },
+            { "press Continue", [&] { test::findChild<kelvor::WelcomeDialog> (*editor)->getContinueButton().onClick(); } },
+            { "switch privacy off", [&] { privacy->setToggleState (false, juce::sendNotificationSync); } },
+            { "close the editor", [&]
+              {
+                  processor->editorBeingDeleted (editor.get());
+                  editor.reset();
+              } },
+            { "destroy", [&] { processor.reset(); } },
+        };
+
+        for (const auto& step : steps)
+        {
+            // A call that hangs, as they did, fails the run instead of holding it for ever.
+            juce::WaitableEvent returned;
+            std::thread watchdog ([&]
+            {
+                if (! returned.wait (60000))
+                {
+                    std::cout << c.name << ", " << step.name << ": never came back" << std::endl;
+                    std::_Exit (1);
+                }
+            });
+
+            const auto times = test::ThreadTimes::of (step.call);
+            returned.signal();
+            watchdog.join();
+            std::cout << c.name << ", " << step.name << ": blocked " << times.blockedMs() << " ms of "
+                      << times.wallMs << " ms\n";
+            EXPECT_LE (times.blockedMs(), maxBlockedMs) << step.name << " (" << times.wallMs << " ms in all)";
+
+            if (editor == nullptr)
+                continue;
+
+            auto& welcome = *test::findChild<kelvor::WelcomeDialog> (*editor);
+            auto& help = *test::findChild<TarnelHelpDialog> (*editor);
+            privacy = test::findChild<juce::ToggleButton> (help);
+            ASSERT_NE (privacy, nullptr);
+
+            // Each choice shows at once, long before it can be written.
+            if (juce::String (step.name) == "open the editor")
+            {
+                EXPECT_TRUE (welcome.isVisible());
+            }
+            else if (juce::String (step.name) == "press Continue")
+            {
+                EXPECT_FALSE (welcome.isVisible());
+                EXPECT_TRUE (processor->getTelemetry().isTelemetryEnabled());
+                EXPECT_FALSE (processor->getTelemetry().shouldShowWelcome());
+                EXPECT_TRUE (privacy->getToggleState());
+            }
+            else if (juce::String (step.name) == "switch privacy off")
+            {
+                EXPECT_FALSE (processor->getTelemetry().isTelemetryEnabled());
+                EXPECT_FALSE (privacy->getToggleState());
+            }
+        }
+
+        // Another user's lock file is replaced by one of our own, so its holder keeps nobody
+        // waiting; otherwise the writes wait for the holder to go.
+        if (! c.othersLockFile)
+        {
+            EXPECT_FALSE (juce::SharedResourcePointer<kelvor::SettingsWriter>()->waitUntilIdle (300));
+            EXPECT_TRUE (store.getSection ("telemetry").isVoid());
+            other.release();
+        }
+
+        ASSERT_TRUE (juce::SharedResourcePointer<kelvor::SettingsWriter>()->waitUntilIdle (10000));
+        const auto telemetry = store.getSection ("telemetry");
+        EXPECT_FALSE ((bool) telemetry["telemetry_enabled"]) << "the last choice";
+        EXPECT_EQ (telemetry["consent_version"].toString(), juce::String (ProductInfo::consentVersion));
+        EXPECT_EQ (telemetry["welcome_version"].toString(), juce::String (ProductInfo::welcomeVersion));
+        EXPECT_TRUE (telemetry["install_id"].toString().isNotEmpty()) << "made by the consent given first";
+
+        if (c.settingsFile)
+            EXPECT_EQ ((int) juce::JSON::parse (store.getSettingsFile().loadFileAsString())["kept"], 7);
+
+        struct stat info {};
+        ASSERT_EQ (::lstat (store.getLockFile().getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_uid, geteuid());
+        EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+        other.release();
+        test::deliverPostedMessages();
+    }
+
+    folder.deleteRecursively();
+}
+#endif

@@ -5,26 +5,36 @@
 namespace test
 {
 /**
-    Holds a settings file's system-wide lock from another process while it lives, as another
-    host writing the file would. Within one process the lock does not exclude, so a child copy
-    of the test binary holds it.
+    Holds a settings file's lock from another process while it lives, as another host writing
+    the file would. A child copy of the test binary holds it, so that it is another process's
+    and so that it can be suspended as a stopped or frozen host would be.
 */
 class HeldSettingsLock
 {
 public:
+    enum class Way
+    {
+        asTheKitTakesIt, // through the kit's own lock
+        asFound          // a plain lock on whatever file is in the lock's place, made ours or not
+    };
+
     /** Returns once the child holds the lock of the store with that folder (or gave up). */
-    explicit HeldSettingsLock (const juce::String& settingsFolder);
+    explicit HeldSettingsLock (const juce::String& settingsFolder, Way way = Way::asTheKitTakesIt);
     ~HeldSettingsLock();
 
     bool isHeld() const { return held; }
 
-    /** Lets the lock go; the child ends. */
+    /** Stops the child where it is (POSIX); false where that cannot be done. */
+    bool suspend();
+
+    /** Lets the lock go: the child ends, killed if it was suspended. */
     void release();
 
 private:
     juce::File meeting;
     juce::ChildProcess child;
-    bool held = false;
+    int childId = 0;
+    bool held = false, suspended = false;
 
     JUCE_DECLARE_NON_COPYABLE (HeldSettingsLock)
 };

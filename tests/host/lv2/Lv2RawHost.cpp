@@ -3,12 +3,15 @@
 // output compared with literal lists. LV2 has no flush, no host bypass parameter and no event
 // limit of a wrapper; a sample-rate change makes a new instance.
 //
-//     tarnel_lv2_raw_host BUNDLE
+//     tarnel_lv2_raw_host BUNDLE                   every row; exit status 1 when any differs
+//     tarnel_lv2_raw_host BUNDLE --teardown N      N instances played and freed (see below)
 
 #include "Lv2RawPlugin.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <iostream>
 #include <sstream>
 
@@ -146,6 +149,33 @@ std::vector<Row> rows()
          "on 2/60/100@0 | on 3/60/90@110 | - | - | off 2/60/64@4"},
     };
 }
+// LV2 hosts free an instance on their own thread, while the framework's message thread may be
+// running the plug-in's timers (its playback check, every half second). Each round makes an
+// instance, plays more than five seconds of blocks through it over 0.6 to 0.95 s, so that the
+// check runs and finds the playback, and frees it at once. Under AddressSanitizer a timer that
+// reaches a freed instance is reported; here, a crash fails the run.
+int runTeardown (const char* bundle, int rounds)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        Lv2RawPlugin plugin (bundle, 48000, 512);
+        plugin.setPlaying (true);
+
+        const auto lifetime = std::chrono::milliseconds (600 + 50 * (round % 8));
+        const auto end = std::chrono::steady_clock::now() + lifetime;
+
+        for (int block = 0; std::chrono::steady_clock::now() < end; ++block)
+        {
+            plugin.run (512, {block % 2 == 0 ? on (1, 60, 100, 0) : off (1, 60, 64, 0)});
+
+            if (block > 500)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+    std::cout << "teardown: " << rounds << " instances played and freed" << std::endl;
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -164,6 +194,13 @@ int main (int argc, char* argv[])
 
     setenv ("HOME", home, 1);
     unsetenv ("XDG_CONFIG_HOME");
+
+    if (argc > 3 && std::string (argv[2]) == "--teardown")
+    {
+        const auto status = runTeardown (argv[1], std::atoi (argv[3]));
+        std::filesystem::remove_all (home);
+        return status;
+    }
 
     int failures = 0;
 

@@ -3,6 +3,7 @@
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
+#include <lv2/time/time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,10 @@ Lv2RawPlugin::Lv2RawPlugin (const std::string& bundlePath, double sampleRate, in
     midiEvent = map (LV2_MIDI__MidiEvent);
     sequence = map (LV2_ATOM__Sequence);
     chunk = map (LV2_ATOM__Chunk);
+    object = map (LV2_ATOM__Object);
+    position = map (LV2_TIME__Position);
+    speed = map (LV2_TIME__speed);
+    floatType = map (LV2_ATOM__Float);
 
     const auto intType = map (LV2_ATOM__Int);
     options[0] = {LV2_OPTIONS_INSTANCE, 0,       map (LV2_BUF_SIZE__minBlockLength),
@@ -84,6 +89,11 @@ void Lv2RawPlugin::reactivate()
     lilv_instance_activate (instance);
 }
 
+void Lv2RawPlugin::setPlaying (bool shouldPlay)
+{
+    pendingSpeed = shouldPlay ? 1.0f : 0.0f;
+}
+
 std::vector<MidiEvent> Lv2RawPlugin::run (int numFrames, const std::vector<MidiEvent>& input)
 {
     auto* in = reinterpret_cast<LV2_Atom_Sequence*> (inputSequence.data());
@@ -91,6 +101,31 @@ std::vector<MidiEvent> Lv2RawPlugin::run (int numFrames, const std::vector<MidiE
     in->atom.size = sizeof (LV2_Atom_Sequence_Body);
     in->body.unit = 0;
     in->body.pad = 0;
+
+    if (pendingSpeed >= 0.0f)
+    {
+        // A time:Position object holding only time:speed, at frame 0.
+        struct
+        {
+            LV2_Atom_Event event;
+            LV2_Atom_Object_Body body;
+            LV2_Atom_Property_Body property;
+            float value;
+        } update{};
+
+        update.event.time.frames = 0;
+        update.event.body.type = object;
+        update.event.body.size = (uint32_t)(sizeof (update) - sizeof (LV2_Atom_Event));
+        update.body.otype = position;
+        update.property.key = speed;
+        update.property.value.type = floatType;
+        update.property.value.size = sizeof (float);
+        update.value = pendingSpeed;
+
+        std::memcpy (LV2_ATOM_CONTENTS (LV2_Atom_Sequence, in), &update, sizeof (update));
+        in->atom.size += (uint32_t)lv2_atom_pad_size (sizeof (update));
+        pendingSpeed = -1.0f;
+    }
 
     for (const auto& event : input)
     {

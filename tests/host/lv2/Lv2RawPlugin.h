@@ -36,6 +36,9 @@ public:
     /** deactivate(), then activate(): what a host does when it restarts its engine. */
     void reactivate();
 
+    /** The host's transport, told with the next run as a time:Position with its speed. */
+    void setPlaying (bool shouldPlay);
+
 private:
     LV2_URID map (const char* uri);
     static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri);
@@ -56,6 +59,7 @@ private:
 
     std::vector<uint64_t> inputSequence, outputSequence; // 8-byte aligned, as atoms must be
     float latency = 0.0f, freeWheeling = 0.0f;
-    LV2_URID midiEvent = 0, sequence = 0, chunk = 0;
+    LV2_URID midiEvent = 0, sequence = 0, chunk = 0, object = 0, position = 0, speed = 0, floatType = 0;
+    float pendingSpeed = -1.0f;
 };
 } // namespace lv2host

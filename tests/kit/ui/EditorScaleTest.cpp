@@ -131,10 +131,17 @@ struct Window : public juce::Component
 class EditorScaleTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { settingsFolder().deleteRecursively(); }
+    // Queued writes outlive the controls that made them: each test starts after them.
+    void SetUp() override
+    {
+        settleWrites();
+        settingsFolder().deleteRecursively();
+    }
+
     void TearDown() override
     {
         window.scaling.reset();
+        settleWrites();
         settingsFolder().deleteRecursively();
     }
 
@@ -194,6 +201,7 @@ TEST_F (EditorScaleTest, OpensAtTheStoredScaleWhenItIsUsable)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.stored == nullptr ? "no file" : c.stored);
+        settleWrites();
         settingsFolder().deleteRecursively();
 
         if (c.stored != nullptr)
@@ -426,6 +434,7 @@ TEST_F (EditorScaleInHostTest, AHostThatIgnoresARequestGetsTheLargestScaleThatFi
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.chosen);
+        settleWrites();
         settingsFolder().deleteRecursively();
         host.follows = true;
         auto& scaling = open();

@@ -62,7 +62,11 @@ struct Fixture
 class WelcomeDialogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { store.getSettingsFile().getParentDirectory().deleteRecursively(); }
+    void SetUp() override
+    {
+        test::waitForSettingsWrites();
+        store.getSettingsFile().getParentDirectory().deleteRecursively();
+    }
 
     juce::var record() const
     {
@@ -170,7 +174,7 @@ TEST_F (WelcomeDialogTest, AnUnwritableSettingsFolderStillLetsTheUserInAndLosesN
        #endif
 
         f.pressContinue();
-        EXPECT_FALSE (f.client.setTelemetryEnabled (true)) << "a choice that was not stored says so";
+        test::waitForSettingsWrites();
     }
 
     EXPECT_FALSE (f.dialog.isVisible());
@@ -180,8 +184,10 @@ TEST_F (WelcomeDialogTest, AnUnwritableSettingsFolderStillLetsTheUserInAndLosesN
     // Nothing was stored, so the next editor asks again.
     Fixture next;
     EXPECT_TRUE (next.dialog.showIfNeeded());
-    EXPECT_TRUE (next.client.setTelemetryEnabled (true));
+    next.pressContinue();
+    EXPECT_TRUE ((bool) record()["telemetry_enabled"]);
     EXPECT_EQ (juce::String ("kept"), record()["install_id"].toString());
+    EXPECT_EQ (juce::String ("2026-08-26"), record()["welcome_version"].toString());
 }
 
 TEST_F (WelcomeDialogTest, TheCardIsCentredCappedAndShrinksToALowDialog)
