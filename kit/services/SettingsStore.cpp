@@ -3,6 +3,10 @@
 #include "BoundedJson.h"
 #include "SettingsFileLock.h"
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+#endif
+
 namespace kelvor
 {
 namespace
@@ -38,6 +42,29 @@ bool writeCompletely (const juce::File& target, const juce::String& text)
     }
 
     return target.getSize() == expected;
+}
+
+// Puts the written file in the settings' place in one step, so that a reader, which takes no
+// lock, finds either the old file or the new one, never none. The framework's replace uses
+// ReplaceFile on Windows, which removes the old file before the new one takes its name.
+bool replaceWith (const juce::TemporaryFile& temporary, const juce::File& target)
+{
+   #if JUCE_WINDOWS
+    // A rename over a file that is open (a reader, a virus scanner) is refused for that
+    // instant, so it is tried again for up to a second; this runs on the writer's thread.
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        if (MoveFileExW (temporary.getFile().getFullPathName().toWideCharPointer(),
+                         target.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING))
+            return true;
+
+        juce::Thread::sleep (20);
+    }
+
+    return false;
+   #else
+    return temporary.overwriteTargetFileWithTemporary();
+   #endif
 }
 
 // var counts arrays as objects too; only a JSON object will do here.
@@ -113,7 +140,7 @@ bool SettingsStore::save (const juce::File& file, const juce::var& root)
     if (! writeCompletely (temporary.getFile(), text))
         return false;
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! replaceWith (temporary, file))
         return false;
 
     for (auto* name : legacyFileNames)

@@ -455,6 +455,9 @@ TEST (SettingsStoreChild, DISABLED_Worker)
 
 TEST_F (SettingsStoreTest, ProcessesAndThreadsWritingAtOnceLoseNothing)
 {
+    // Counts start from nothing, also when the test is repeated.
+    SettingsStore (stressFolder).getSettingsFile().getParentDirectory().deleteRecursively();
+
     const auto meetingPoint = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                   .getNonexistentChildFile ("tarnel-stress", {});
     ASSERT_TRUE (meetingPoint.createDirectory());

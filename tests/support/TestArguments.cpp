@@ -53,9 +53,15 @@ bool startChildTest (juce::ChildProcess& child, const juce::String& testName, co
     command.add ("--gtest_filter=" + testName);
     command.add ("--gtest_also_run_disabled_tests");
 
+   #if JUCE_WINDOWS
+    // Windows tests share the prefix's application-data folder rather than a HOME; naming it
+    // tells the child it is not the first process, which would empty the maker's folder.
+    command.add (prefix + "home="
+                 + juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName());
+   #else
     if (const auto* home = std::getenv ("HOME"))
         command.add (prefix + "home=" + juce::String (juce::CharPointer_UTF8 (home)));
-
+   #endif
 
     for (auto& key : options.getAllKeys())
         command.add (prefix + key + "=" + options[key]);
