@@ -4,9 +4,12 @@
 #define CURL_DISABLE_DEPRECATION 1
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <thread>
@@ -51,6 +54,46 @@ ExitGate& gate()
         std::this_thread::sleep_for (std::chrono::hours (1));
 }
 
+/** A function of the TLS library libcurl brought in, or null. The module may be loaded with its
+    libraries kept out of the process's global scope, so the library is found among those
+    loaded rather than by a global lookup. */
+void* findTlsFunction (const char* name)
+{
+    static void* const library = []() -> void*
+    {
+        void* found = nullptr;
+
+        dl_iterate_phdr (
+            [] (dl_phdr_info* info, size_t, void* result)
+            {
+                if (info->dlpi_name == nullptr || std::strstr (info->dlpi_name, "/libcrypto.so") == nullptr)
+                    return 0;
+
+                *static_cast<void**> (result) = dlopen (info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
+                return 1;
+            },
+            &found);
+
+        return found;
+    }();
+
+    return library != nullptr ? dlsym (library, name) : nullptr;
+}
+
+// The TLS library tears itself down from an exit handler it registers when it first starts. A
+// process that exits as an exchange starts its first (a scanner, a host quitting) would run
+// that handler at once, under the exchange still starting it, which then uses freed locks. The
+// library is asked to leave its state to the ending process instead; a host that started it
+// first keeps its own choice, and the exit gate keeps exchanges out of that teardown.
+void startTlsWithoutExitTeardown()
+{
+    using Init = int (*) (uint64_t, const void*);
+    constexpr uint64_t noExitHandler = 0x00080000; // OPENSSL_INIT_NO_ATEXIT
+
+    if (const auto init = reinterpret_cast<Init> (findTlsFunction ("OPENSSL_init_crypto")))
+        init (noExitHandler, nullptr);
+}
+
 void shutGateAtExit();
 
 void prepareProcess()
@@ -59,8 +102,10 @@ void prepareProcess()
 
     std::call_once (once, []
     {
-        // The TLS library registers its own exit handler when it first starts; starting it here
-        // first puts ours after it, so ours runs before the teardown.
+        startTlsWithoutExitTeardown();
+
+        // Should the TLS library have registered its exit handler all the same, starting it
+        // here first puts ours after it, so ours runs before the teardown.
         curl_global_init (CURL_GLOBAL_DEFAULT);
         std::atexit (shutGateAtExit);
 
@@ -144,7 +189,7 @@ void shutGateAtExit()
 void stopTlsForThisThread()
 {
     using Stop = void (*)();
-    static const auto stop = reinterpret_cast<Stop> (dlsym (RTLD_DEFAULT, "OPENSSL_thread_stop"));
+    static const auto stop = reinterpret_cast<Stop> (findTlsFunction ("OPENSSL_thread_stop"));
 
     if (stop != nullptr)
         stop();
