@@ -67,6 +67,13 @@ bool replaceWith (const juce::TemporaryFile& temporary, const juce::File& target
    #endif
 }
 
+// Two writers may make the folder at once (two instances on a first run): the one that finds
+// it made by the other has it all the same.
+bool makeFolder (const juce::File& folder)
+{
+    return folder.createDirectory().wasOk() || folder.isDirectory();
+}
+
 // var counts arrays as objects too; only a JSON object will do here.
 bool isJsonObject (const juce::var& value)
 {
@@ -129,7 +136,7 @@ bool SettingsStore::save (const juce::File& file, const juce::var& root)
 
     const auto folder = file.getParentDirectory();
 
-    if (! folder.createDirectory())
+    if (! makeFolder (folder))
         return false;
 
     object->setProperty (schemaKey, 1);
@@ -196,7 +203,7 @@ SettingsStore::WriteOutcome SettingsStore::write (const juce::Identifier& sectio
     const auto file = getSettingsFile();
 
     // The lock file lives in the folder.
-    if (! file.getParentDirectory().createDirectory())
+    if (! makeFolder (file.getParentDirectory()))
         return WriteOutcome::failed;
 
     SettingsFileLock lock (SettingsFileLock::forSettingsFile (file));
