@@ -216,6 +216,7 @@ if(XVFB_RUN AND XDOTOOL)
         tests/window/BundleWelcomeWindowTest.cpp
         tests/window/FirstRunWalkTest.cpp
         tests/window/ScaleMenuWindowTest.cpp
+        tests/window/SeveralWindowsTest.cpp
         tests/support/RealPointer.cpp)
     target_link_libraries(tarnel_window_tests PRIVATE Tarnel tarnel_test_support tarnel_hosting)
     add_test(NAME tarnel_window_tests
