@@ -17,7 +17,7 @@ packages=(
     clang-19 libclang-rt-19-dev
     xvfb xauth xdotool imagemagick
     iproute2 iptables python3  # the network conditions test
-    ardour jackd2 lilv-utils
+    ardour jackd2 lilv-utils python3-jack-client
     liblilv-dev lv2-dev  # the LV2 raw host (tests/host/lv2)
     dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies
     lintian   # judges the Debian package in its test

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 using namespace test;
 
 namespace
@@ -235,6 +238,26 @@ TEST_F (HostedPlugin, SwitchingEnabledOffReleasesAndPassesThrough)
 
     EXPECT_EQ (process ({ noteOn (2, 40, 90, 10) }), (Events { noteOff (1, 60, 0, 0), noteOn (2, 40, 90, 10) }));
     EXPECT_EQ (process ({ noteOff (2, 40, 0, 20) }), (Events { noteOff (2, 40, 0, 20) }));
+}
+
+TEST_F (HostedPlugin, ControllersPassThroughUnchanged)
+{
+    // VST3 hands controllers to a plug-in as the parameters it maps them to; a host finds them
+    // through that mapping, whatever it lists to people. JUCE's hosting hands every change at
+    // the block's start, so only what arrives is compared, not where.
+    const Events controllers { controller (1, 7, 100, 0),   controller (16, 74, 1, 100), pitchBend (2, 8192, 200),
+                               controller (3, 1, 127, 300), controller (2, 64, 0, 400) };
+    const auto messages = [] (const Events& events)
+    {
+        std::multiset<std::vector<uint8_t>> bytes;
+
+        for (const auto& event : events)
+            bytes.insert (event.bytes);
+
+        return bytes;
+    };
+
+    EXPECT_EQ (messages (process (controllers)), messages (controllers));
 }
 
 TEST_F (HostedPlugin, StateTravelsThroughTheHost)

@@ -12,7 +12,7 @@ track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.Gr
 print ("ready", track:input ():nth (0):name ())
 io.flush ()
 
-ARDOUR.LuaAPI.usleep (8000000)
+ARDOUR.LuaAPI.usleep (1000000 * tonumber (os.getenv ("TARNEL_LISTEN_SECONDS") or "8"))
 close_session ()
 print ("closed")
 io.flush ()

@@ -151,6 +151,52 @@ play_clip() {
     done
 }
 
+# Controllers played into the track as a fader box sends them (send-controllers.py): the
+# instrument must hear each one as it was played, none lost or changed. VST3 carries them into a
+# plug-in as parameters it maps them to. What goes in lands in played.txt, what comes out in
+# heard.txt.
+play_controllers() {
+    local pids=()
+    rm -rf "$work/midi"
+    # Listening long enough for all of them on a busy machine.
+    TARNEL_LISTEN_SECONDS=20 TARNEL_SESSION="$work/midi" timeout 60 ardour7-lua "$here/MidiTrack.lua" \
+        > "$work/midi.out" 2>&1 &
+    pids+=($!)
+
+    local track_in track_out
+    track_in="$(port_named 'Clip/midi_in 1$')" || {
+        halted "$work/midi.out" && { kill "${pids[@]}" 2> /dev/null || true; wait "${pids[@]}" 2> /dev/null || true; return 0; }
+        cat "$work/midi.out" >&2
+        fail "the MIDI track has no input"
+    }
+    track_out="$(port_named 'Clip/midi_out 1$')" || fail "the MIDI track has no MIDI output"
+
+    jack_midi_dump played > "$work/played.txt" 2> /dev/null &
+    pids+=($!)
+    jack_midi_dump heard > "$work/heard.txt" 2> /dev/null &
+    pids+=($!)
+    "$here/send-controllers.py" 2 > "$work/controllers.out" 2>&1 &
+    pids+=($!)
+    helpers+=("${pids[@]}")
+    port_named '^played:input$' > /dev/null && port_named '^heard:input$' > /dev/null \
+        && port_named '^controllers:out$' > /dev/null || fail "the MIDI tools did not start: $(cat "$work/controllers.out")"
+
+    jack_connect "$track_out" heard:input
+    jack_connect controllers:out played:input
+    jack_connect controllers:out "$track_in"
+    # 66 changes, 50 ms apart, after half a second.
+    for _ in $(seq 1 40); do
+        [ "$(grep -c 'control change' "$work/played.txt")" -ge 66 ] && break
+        sleep 0.25
+    done
+    sleep 0.5
+
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2> /dev/null || true
+        wait "$pid" 2> /dev/null || true
+    done
+}
+
 check_format() {
     local format="$1"
     export TARNEL_FORMAT="$format"
@@ -199,9 +245,24 @@ check_format() {
     [ "$heard_ons" -eq 1 ] || { cat "$work/heard.txt"; fail "the instrument heard the note start $heard_ons times"; }
     # Ardour itself may end the note once (it resolves notes when monitoring starts).
     [ "$heard_offs" -le 1 ] || { cat "$work/heard.txt"; fail "the instrument heard the note end $heard_offs times"; }
+
+    echo "== $format: controllers played into the track"
+    play_controllers
+    if halted "$work/midi.out"; then
+        echo "JACK dropped Ardour; the controllers once more" >&2
+        play_controllers
+    fi
+
+    controllers() { grep -o 'control change.*' "$1" || true; }
+    controllers "$work/played.txt" > "$work/played-cc.txt"
+    controllers "$work/heard.txt" > "$work/heard-cc.txt"
+    echo "played: $(wc -l < "$work/played-cc.txt") controller changes; heard: $(wc -l < "$work/heard-cc.txt")"
+    [ "$(wc -l < "$work/played-cc.txt")" -eq 66 ] || fail "the controllers did not reach the track"
+    diff "$work/played-cc.txt" "$work/heard-cc.txt" > "$work/cc.diff" \
+        || { head -20 "$work/cc.diff"; fail "the instrument did not hear the controllers as they were played"; }
 }
 
 check_format VST3
 [ -z "$lv2_bundle" ] || check_format LV2
 
-echo "PASSED: Ardour scans, inserts, runs, saves and restores Tarnel, and plays a looping clip through it as one note${lv2_bundle:+ (VST3 and LV2)}"
+echo "PASSED: Ardour scans, inserts, runs, saves and restores Tarnel, plays a looping clip through it as one note and its controllers unchanged${lv2_bundle:+ (VST3 and LV2)}"

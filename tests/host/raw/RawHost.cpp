@@ -6,8 +6,13 @@
 //     tarnel_raw_host BUNDLE                 every row; exit status 1 when any differs
 //     tarnel_raw_host BUNDLE --only TEXT     the rows whose name holds TEXT
 //     tarnel_raw_host BUNDLE --race          process() on one thread, setActive() on another
+//     tarnel_raw_host BUNDLE --sizes         the window's size checked at display scales (needs
+//                                            a display: the plug-in makes its editor)
 
 #include "RawPlugin.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <atomic>
 #include <iostream>
@@ -82,7 +87,8 @@ struct Step
         processingOn,
         bypassOn,
         bypassOff,
-        arrangeOutputs // numSamples holds the number of stereo output buses offered
+        arrangeOutputs, // numSamples holds the number of stereo output buses offered
+        listParameters
     };
 
     Kind kind;
@@ -112,6 +118,7 @@ Step arrangeOutputs (int numBuses)
     return {Step::Kind::arrangeOutputs, numBuses};
 }
 
+const Step listParameters{Step::Kind::listParameters};
 const Step processingOff{Step::Kind::processingOff};
 const Step processingOn{Step::Kind::processingOn};
 const Step bypassOn{Step::Kind::bypassOn};
@@ -347,6 +354,13 @@ std::vector<Row> rows()
          {arrangeOutputs (1), arrangeOutputs (2), block (512, {on (1, 60, 100, 0)})},
          "accepted | refused | on 1/60/100@0"},
 
+        {"parameters listed to people: the plug-in's own, not one a controller",
+         "a host's generic editor and automation-lane picker",
+         48000,
+         512,
+         {listParameters},
+         "Enabled, Bypass"},
+
         {"MPE: one key on several channels never merges",
          "an MPE controller",
          48000,
@@ -394,6 +408,10 @@ std::string run (const VST3::Hosting::Module& module, const Row& row)
                 output += std::string (output.empty() ? "" : " | ") +
                           (plugin.arrangeOutputBuses (step.numSamples) == Steinberg::kResultTrue ? "accepted"
                                                                                                  : "refused");
+                break;
+            case Step::Kind::listParameters:
+                for (const auto& title : plugin.listedParameterTitles())
+                    output += (output.empty() ? "" : ", ") + title;
                 break;
         }
     }
@@ -473,13 +491,66 @@ int runRace (const VST3::Hosting::Module& module)
     std::cout << "race: 300 re-activations beside " << blocks.load() << " blocks, no crash\n";
     return 0;
 }
+// A host's window frame dragged at a display scale: the host asks the plug-in to check each size
+// it proposes and applies the answer. Asked again about its own answer, the plug-in must give the
+// same one; a host re-checks its window's size as it goes, so an answer that differs makes the
+// window creep or jitter while the frame is dragged.
+int runSizes (const VST3::Hosting::Module& module)
+{
+    using namespace Steinberg;
+
+    RawPlugin plugin (module, 48000, 512);
+    IPtr<IPlugView> view = owned (plugin.getController().createView (Vst::ViewType::kEditor));
+    FUnknownPtr<IPlugViewContentScaleSupport> scaling (view);
+
+    if (view == nullptr || scaling == nullptr || view->canResize() != kResultTrue)
+    {
+        std::cout << "sizes: no resizable view that takes a display scale\n";
+        return 1;
+    }
+
+    int failures = 0;
+
+    for (const auto scale : {1.0f, 1.25f, 1.5f, 1.75f, 2.0f})
+    {
+        scaling->setContentScaleFactor (scale);
+        int checked = 0, moved = 0;
+        std::string example;
+
+        // A diagonal drag, a pixel at a time, never quite at the window's own shape.
+        for (int width = 300; width <= 1400; ++width)
+        {
+            const auto height = width * 330 / 460 + width % 7 - 3;
+            ViewRect answer (0, 0, width, height);
+            view->checkSizeConstraint (&answer);
+            ViewRect again = answer;
+            view->checkSizeConstraint (&again);
+            ++checked;
+
+            if (again.getWidth() != answer.getWidth() || again.getHeight() != answer.getHeight())
+            {
+                if (moved++ == 0)
+                    example = std::to_string (answer.getWidth()) + " x " + std::to_string (answer.getHeight()) +
+                              " became " + std::to_string (again.getWidth()) + " x " +
+                              std::to_string (again.getHeight());
+            }
+        }
+
+        std::cout << (moved == 0 ? "[  OK  ] " : "[FAILED] ") << "scale " << scale << ": " << checked
+                  << " sizes checked twice, " << moved << " answers moved" << (example.empty() ? "" : " (")
+                  << example << (example.empty() ? "" : ")") << std::endl;
+        failures += moved == 0 ? 0 : 1;
+    }
+
+    return failures == 0 ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     if (argc < 2)
     {
-        std::cerr << "usage: tarnel_raw_host BUNDLE [--race | --only TEXT]\n";
+        std::cerr << "usage: tarnel_raw_host BUNDLE [--race | --sizes | --only TEXT]\n";
         return 2;
     }
 
@@ -494,6 +565,9 @@ int main (int argc, char* argv[])
 
     if (argc > 2 && std::string (argv[2]) == "--race")
         return runRace (*module);
+
+    if (argc > 2 && std::string (argv[2]) == "--sizes")
+        return runSizes (*module);
 
     const auto only = argc > 3 && std::string (argv[2]) == "--only" ? std::string (argv[3]) : std::string();
     return runRows (*module, only);

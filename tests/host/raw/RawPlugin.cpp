@@ -3,6 +3,7 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/vstspeaker.h"
+#include "public.sdk/source/vst/utility/stringconvert.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -91,6 +92,22 @@ RawPlugin::RawPlugin (const VST3::Hosting::Module& module, double sampleRate, in
     data.processContext = &context;
 
     setup (sampleRate, maxBlockSize);
+}
+
+std::vector<std::string> RawPlugin::listedParameterTitles() const
+{
+    std::vector<std::string> titles;
+
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+
+        if (controller->getParameterInfo (i, info) == kResultOk &&
+            (info.flags & Vst::ParameterInfo::kIsHidden) == 0)
+            titles.push_back (VST3::StringConvert::convert (info.title));
+    }
+
+    return titles;
 }
 
 RawPlugin::~RawPlugin()

@@ -64,10 +64,15 @@ public:
 
     /** For a second thread's setActive racing process(): the raw interfaces. */
     Steinberg::Vst::IComponent& getComponent() { return *component; }
+    Steinberg::Vst::IEditController& getController() { return *controller; }
 
     /** Deactivated, offers this many stereo output buses and no input, then active again;
         the plug-in's answer. */
     Steinberg::tresult arrangeOutputBuses (int numBuses);
+
+    /** The parameters a host lists to people (generic editors, automation lanes): all but the
+        hidden ones, by title, in the controller's order. */
+    std::vector<std::string> listedParameterTitles() const;
 
     /** Limits how many events the host takes back from one block (its output list's size). */
     void setOutputCapacity (int maxEvents);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the raw VST3 host's rows, then process() racing setActive(), on a built Tarnel.vst3:
+# Runs the raw VST3 host's rows, then process() racing setActive(), then the window's size
+# checked at display scales, on a built Tarnel.vst3:
 #
 #     tests/host/raw/run.sh                 the plain build's bundle (build/)
 #     tests/host/raw/run.sh asan|tsan       the bundle built in build-asan/ or build-tsan/, by a
@@ -27,3 +28,5 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppr
 
 HOME="$home" "$host" "$bundle"
 HOME="$home" "$host" "$bundle" --race
+# The plug-in makes its editor for the sizes: a virtual X server stands in for the display.
+HOME="$home" xvfb-run -a "$host" "$bundle" --sizes
