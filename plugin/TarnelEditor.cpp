@@ -208,6 +208,23 @@ TarnelEditor::ScaleResetCorner::ScaleResetCorner (TarnelEditor& owner,
 {
 }
 
+void TarnelEditor::ScaleResetCorner::mouseDown (const juce::MouseEvent& event)
+{
+    // What the drag sets is the user's own size, to be remembered.
+    if (editor->editorScale != nullptr)
+        editor->editorScale->setUserResizing (true);
+
+    juce::ResizableCornerComponent::mouseDown (event);
+}
+
+void TarnelEditor::ScaleResetCorner::mouseUp (const juce::MouseEvent& event)
+{
+    juce::ResizableCornerComponent::mouseUp (event);
+
+    if (editor->editorScale != nullptr)
+        editor->editorScale->setUserResizing (false);
+}
+
 void TarnelEditor::ScaleResetCorner::mouseDoubleClick (const juce::MouseEvent&)
 {
     // Only the factor goes back to the default; a resizable logical size is kept.

@@ -43,6 +43,8 @@ public:
     struct ScaleResetCorner : public juce::ResizableCornerComponent
     {
         ScaleResetCorner (TarnelEditor& owner, juce::ComponentBoundsConstrainer* ownerConstrainer);
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
         void mouseDoubleClick (const juce::MouseEvent&) override;
 
         TarnelEditor* editor;

@@ -50,16 +50,22 @@ void EditorScale::attach (Remembered remembered)
                                               ? 0.0
                                               : (double) config.baseWidth / (double) config.baseHeight);
 
-    applyScale (remembered.scale);
+    scaleTo (remembered.scale, true);
     startTimer (hostWatchIntervalMs);
 }
 
 void EditorScale::applyScale (double requestedScale)
 {
+    scaleTo (requestedScale, true);
+}
+
+void EditorScale::scaleTo (double requestedScale, bool byUser)
+{
     if (! attached)
         return;
 
     const juce::ScopedValueSetter<bool> guard (applying, true);
+    usersChoice = byUser;
 
     // Anything unusable, including a factor above the maximum, means the default; only a
     // factor that is merely too small is clamped.
@@ -103,19 +109,19 @@ void EditorScale::editorResized()
     if (! attached || applying)
         return;
 
-    followSize (editor.getWidth(), editor.getHeight());
+    followSize (editor.getWidth(), editor.getHeight(), userResizing);
 }
 
 void EditorScale::resetToDefault()
 {
-    applyScale (config.defaultScale);
+    scaleTo (config.defaultScale, true);
 }
 
-void EditorScale::followSize (int width, int height)
+void EditorScale::followSize (int width, int height, bool byUser)
 {
     if (! config.resizableLogicalSize)
     {
-        applyScale (largestScaleWithin (width, height));
+        scaleTo (largestScaleWithin (width, height), byUser);
         return;
     }
 
@@ -123,7 +129,7 @@ void EditorScale::followSize (int width, int height)
     const auto logicalH = juce::roundToInt (height / scale);
     logicalWidth = logicalW < config.minLogicalWidth ? config.minLogicalWidth : juce::jmin (logicalW, config.maxLogicalWidth);
     logicalHeight = logicalH < config.minLogicalHeight ? config.minLogicalHeight : juce::jmin (logicalH, config.maxLogicalHeight);
-    applyScale (scale);
+    scaleTo (scale, byUser);
 }
 
 double EditorScale::largestScaleWithin (int width, int height) const
@@ -170,7 +176,7 @@ void EditorScale::fitWindowGivenByHost()
     if (hostArea == fittedHostArea && editor.getBounds() == fittedEditorBounds)
         return;
 
-    followSize (hostArea.getRight(), hostArea.getBottom());
+    followSize (hostArea.getRight(), hostArea.getBottom(), false);
     fittedHostArea = hostArea;
     fittedEditorBounds = editor.getBounds();
 }

@@ -16,6 +16,10 @@ namespace kelvor
     it was given: a resize from outside takes the largest factor that fits both sides, and a
     request the host has still not followed after `hostGraceMs` falls back to the largest factor
     that fits the window it has.
+
+    A size the host imposes is for that window only: `isUsersChoice` tells whether the current
+    size is one the user chose (the menu, the editor's own corner, the reset, or what was
+    remembered), which is all that is worth remembering.
 */
 class EditorScale : private juce::Timer
 {
@@ -54,13 +58,21 @@ public:
         remembered and starts watching the host's window. */
     void attach (Remembered remembered);
 
-    /** Validates a factor and sizes the editor and its limits to it. Ignored before `attach`. */
+    /** The user's choice of a factor: validates it and sizes the editor and its limits to it.
+        Ignored before `attach`. */
     void applyScale (double requestedScale);
 
     /** To be called first thing in the editor's `resized`: adopts a size set from outside. */
     void editorResized();
 
+    /** Brackets a resize the user makes with the editor's own corner, so that the sizes it sets
+        count as the user's choice rather than the host's. */
+    void setUserResizing (bool isResizing) noexcept { userResizing = isResizing; }
+
     void resetToDefault();
+
+    /** False while the size is one the host imposed. */
+    bool isUsersChoice() const noexcept { return usersChoice; }
 
     double getScale() const noexcept { return scale; }
     int getLogicalWidth() const noexcept { return logicalWidth; }
@@ -76,7 +88,8 @@ public:
     static constexpr int hostGraceMs = 1000;
 
 private:
-    void followSize (int width, int height);
+    void scaleTo (double requestedScale, bool byUser);
+    void followSize (int width, int height, bool byUser);
     double largestScaleWithin (int width, int height) const;
     void fitWindowGivenByHost();
     void timerCallback() override;
@@ -89,6 +102,8 @@ private:
     double scale = 1.0;
     bool attached = false;
     bool applying = false;
+    bool userResizing = false;
+    bool usersChoice = true;
 
     // What the host's window (the editor's parent) last measured, and when it or the editor
     // last changed size: a host is given `hostGraceMs` from then to follow a request.

@@ -31,6 +31,10 @@ EditorScale::Remembered RememberedEditorSize::read() const
 
 void RememberedEditorSize::remember (const EditorScale& scale)
 {
+    // A size the host imposed is for its window only.
+    if (! scale.isUsersChoice())
+        return;
+
     pending = { { scaleKey, scale.getScale() } };
 
     if (scale.getConfig().resizableLogicalSize)

@@ -26,7 +26,8 @@ public:
     /** What was stored, including a write still waiting from a window closed a moment ago. */
     EditorScale::Remembered read() const;
 
-    /** Takes the scale's current size, to be written once it is left alone. */
+    /** Takes the scale's current size, to be written once it is left alone, when the user
+        chose it; a size the host imposed is left out. */
     void remember (const EditorScale& scale);
 
 private:

@@ -3,8 +3,8 @@
 # code), opening the built Linux Tarnel.vst3 on a virtual X server of its own with openbox as its
 # window manager, every input through the X server: the welcome on a fresh account, help, a size
 # from the UI-size menu, the host's frame corner and the editor's own; after each, the host's
-# window, the editor drawn in it and the stored scale agree, and the controls answer clicks
-# (editorhost_walk.py). Screenshots in build/screenshots/editorhost-*.png.
+# window, the editor drawn in it and its scale agree, only the user's own choices are stored, and
+# the controls answer clicks (editorhost_walk.py). Screenshots in build/screenshots/editorhost-*.png.
 #
 # editorhost is built from the SDK archive in ../shared/hosts into build-hosts/ (build-sdk-tool.sh;
 # seconds once the validator's build is there, kept afterwards) and never enters the product.

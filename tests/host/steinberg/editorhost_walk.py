@@ -7,7 +7,8 @@ A virtual X server of its own with openbox as its window manager; every click, d
 through the X server with xdotool. What the test sees is what a person sees: the X server's
 windows (xwininfo), its picture of the screen (import) and the settings file the plug-in writes
 in a fresh HOME. After every step the host's window, the editor drawn inside it and the stored
-scale must agree, and the editor's controls must answer clicks.
+scale must agree (after the host's own frame, the scale that fits its window, while the stored
+one stays the user's choice), and the editor's controls must answer clicks.
 """
 
 import json
@@ -371,15 +372,26 @@ class Walk:
             baseline.save(os.path.join(self.screenshots, f"editorhost-{self.shot_number}-expected.png"))
             raise
 
-    def agreement(self):
-        """None while the host's window, the editor and the stored scale disagree, else what
-        they agree on."""
+    @staticmethod
+    def scale_fitting(host):
+        """The editor's scale in a window the host imposed: the largest that fits it."""
+        scale = min(host[2] / EDITOR_W, 2.0)
+        if round(EDITOR_H * scale) > host[3]:
+            scale = min(host[3] / EDITOR_H, 2.0)
+        return scale
+
+    def agreement(self, imposed=False):
+        """None while the host's window, the editor and its scale disagree, else what they agree
+        on. The scale is the stored one, or, for a size the host imposed (which is not
+        remembered), the one that fits the host's window."""
         self.alive()
         windows = self.windows()
-        scale = self.stored_scale()
-        if windows is None or not isinstance(scale, (int, float)):
+        if windows is None:
             return None
         host, plug = windows
+        scale = self.scale_fitting(host) if imposed else self.stored_scale()
+        if not isinstance(scale, (int, float)):
+            return None
         screen = Screen(self.display, self.work)
         extent = drawn_extent(screen, host)
         if extent is None:
@@ -398,10 +410,10 @@ class Walk:
             return None
         return dict(scale=scale, origin=(plug[0], plug[1]), host=host, editor=(ex, ey, expected[0], expected[1]))
 
-    def agreed(self, what):
+    def agreed(self, what, imposed=False):
         self.last_seen = None
         try:
-            state = wait_for(what, self.agreement, interval=0.2)
+            state = wait_for(what, lambda: self.agreement(imposed), interval=0.2)
         except WalkFailure as failure:
             raise WalkFailure(f"{failure}; last seen: {self.last_seen}") from None
         say(f"  agree: host window {state['host'][2]}x{state['host'][3]}, editor "
@@ -516,6 +528,10 @@ class Walk:
 
         say("3. 150 % chosen from the UI-size menu")
         state = self.choose_from_menu(state, MENU_PERCENTAGES.index(150), "150")
+        wanted = (round(EDITOR_W * 1.5), round(EDITOR_H * 1.5))
+        if abs(state["scale"] - 1.5) > 0.001 or tuple(state["host"][2:]) != wanted:
+            raise WalkFailure(f"150 % chosen, but the host's window is {state['host'][2]}x{state['host'][3]} and "
+                              f"the stored scale {state['scale']:.4g}, not {wanted[0]}x{wanted[1]} at 1.5")
         self.controls_answer(state, "after 150 %")
 
         say("4. the host's window made larger by its frame's corner, to a shape of its own")
@@ -587,7 +603,7 @@ class Walk:
         host = self.host_window_id()
         extents = self.x(["xprop", "-id", host, "_NET_FRAME_EXTENTS"]).partition("=")[2]
         left, right, top, bottom = (int(v) for v in extents.split(","))
-        stamp = self.settings_stamp()
+        chosen = self.stored_scale()
         before = state["host"]
         hx, hy, hw, hh = before
         # openbox's grip at the frame's bottom-right corner.
@@ -600,7 +616,15 @@ class Walk:
         except WalkFailure:
             say("  openbox did not resize the window by its corner; step left out")
             return state
-        state = self.agreed_and_settled("after the frame's corner", stamp)
+        # The host's size is for this window only: the editor fits it, the user's choice stays.
+        while True:
+            state = self.agreed("after the frame's corner", imposed=True)
+            time.sleep(1.6)
+            if self.agreement(imposed=True) == state:
+                break
+        if self.stored_scale() != chosen:
+            raise WalkFailure(f"the host's frame stored its size: scale {self.stored_scale()}, chosen {chosen}")
+        say(f"  the stored scale stays the user's choice: {chosen}")
         self.screenshot("frame-corner")
         return state
 

@@ -421,7 +421,7 @@ TEST_F (EditorScaleInHostTest, AHostThatIgnoresARequestGetsTheLargestScaleThatFi
     struct Case
     {
         int hostWidth, hostHeight, chosen;
-        double scale; // what fits, remembered as the user's size
+        double scale; // what fits, for this window only: the choice is what is remembered
         int width, height;
     };
 
@@ -449,7 +449,8 @@ TEST_F (EditorScaleInHostTest, AHostThatIgnoresARequestGetsTheLargestScaleThatFi
                                               EditorScale::hostGraceMs + 5000));
         EXPECT_EQ (size(), juce::Rectangle<int> (c.width, c.height));
         EXPECT_NEAR (scaling.scale.getScale(), c.scale, 1.0e-12);
-        EXPECT_NEAR ((double) storedUi()["scale"], c.scale, 1.0e-12);
+        EXPECT_FALSE (scaling.scale.isUsersChoice());
+        EXPECT_EQ ((double) storedUi()["scale"], c.chosen / 100.0);
         window.scaling.reset();
     }
 }
@@ -493,10 +494,44 @@ TEST_F (EditorScaleInHostTest, AWindowBelowTheSmallestSizeIsNotFittedOverAndOver
                                           EditorScale::hostGraceMs + 5000));
     EXPECT_EQ (size(), juce::Rectangle<int> (230, 165));
 
-    // nothing more to write however long it stays so
+    // nothing more to write however long it stays so; the choice stays remembered
     test::pumpMessages (2 * EditorScale::hostGraceMs);
     EXPECT_FALSE (remembered().isDirty());
-    EXPECT_EQ ((double) storedUi()["scale"], 0.5);
+    EXPECT_EQ ((double) storedUi()["scale"], 1.0);
+}
+
+TEST_F (EditorScaleInHostTest, OnlyTheUsersChoiceIsRemembered)
+{
+    // A host that keeps its window smaller than asked (one at a high display scale that keeps
+    // its window's pixels): the editor fits it for now, and the next window opens at the choice.
+    auto& scaling = open();
+    host.follows = false;
+    host.setSize (460, 330);
+    button().choose (1150);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return editorFitsTheHost() && ! remembered().isDirty(); },
+                                          EditorScale::hostGraceMs + 5000));
+    EXPECT_EQ (scaling.scale.getScale(), 1.0);
+    EXPECT_EQ ((double) storedUi()["scale"], 1.5);
+
+    // The host's frame dragged: that window's size, not remembered.
+    host.setSize (600, 430);
+    EXPECT_EQ (size(), juce::Rectangle<int> (600, 430));
+    settleWrites();
+    EXPECT_EQ ((double) storedUi()["scale"], 1.5);
+
+    // The editor's own corner: the user's size, remembered.
+    scaling.scale.setUserResizing (true);
+    window.setSize (575, 413);
+    scaling.scale.setUserResizing (false);
+    EXPECT_TRUE (scaling.scale.isUsersChoice());
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! remembered().isDirty(); }, 5000));
+    EXPECT_EQ ((double) storedUi()["scale"], 1.25);
+
+    // A new window opens at what the user chose last.
+    window.scaling.reset();
+    host.follows = true;
+    auto& reopened = open();
+    EXPECT_EQ (reopened.scale.getScale(), 1.25);
 }
 
 TEST_F (EditorScaleTest, ResizableLogicalSizeKeepsTheFactorAndChangesTheArea)
@@ -519,7 +554,10 @@ TEST_F (EditorScaleTest, ResizableLogicalSizeKeepsTheFactorAndChangesTheArea)
     EXPECT_EQ (window.constrainer.getMinimumWidth(), 800);
     EXPECT_EQ (window.constrainer.getMaximumHeight(), 1200);
 
-    window.setSize (1300, 500); // 650 x 250 logical: the height stops at its minimum
+    // By the editor's own corner: 650 x 250 logical, the height stops at its minimum.
+    scaling.scale.setUserResizing (true);
+    window.setSize (1300, 500);
+    scaling.scale.setUserResizing (false);
     EXPECT_EQ (scaling.scale.getScale(), 2.0);
     EXPECT_EQ (scaling.scale.getLogicalWidth(), 650);
     EXPECT_EQ (scaling.scale.getLogicalHeight(), 300);
