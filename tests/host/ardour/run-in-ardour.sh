@@ -110,56 +110,16 @@ port_named() {
     return 1
 }
 
-# The clip: one bar of half a second at 48 kHz whose note is drawn to its end, so every loop
-# ends the note on the bar's last sample and starts it again on the next. What goes into the
-# track lands in played.txt, what comes out in heard.txt.
-play_clip() {
+# A MIDI track with Tarnel listening for LISTEN seconds (MidiTrack.lua) and a MIDI source, the
+# command after the first three arguments, on the JACK port SOURCE; what goes into the track
+# lands in played.txt, what comes out in heard.txt. PLAYED waits until the source is done. When
+# JACK drops Ardour as it starts, returns having played nothing (the caller tries again).
+play_into_track() {
+    local source="$1" listen="$2" played="$3"
+    shift 3
     local pids=()
     rm -rf "$work/midi"
-    TARNEL_SESSION="$work/midi" timeout 60 ardour7-lua "$here/MidiTrack.lua" > "$work/midi.out" 2>&1 &
-    pids+=($!)
-
-    local track_in track_out
-    track_in="$(port_named 'Clip/midi_in 1$')" || {
-        halted "$work/midi.out" && { kill "${pids[@]}" 2> /dev/null || true; wait "${pids[@]}" 2> /dev/null || true; return 0; }
-        cat "$work/midi.out" >&2
-        fail "the MIDI track has no input"
-    }
-    track_out="$(port_named 'Clip/midi_out 1$')" || fail "the MIDI track has no MIDI output"
-
-    jack_midi_dump played > "$work/played.txt" 2> /dev/null &
-    pids+=($!)
-    jack_midi_dump heard > "$work/heard.txt" 2> /dev/null &
-    pids+=($!)
-    jack_midiseq clip 24000 0 60 23999 > /dev/null 2>&1 &
-    pids+=($!)
-    helpers+=("${pids[@]}")
-    port_named '^played:input$' > /dev/null && port_named '^heard:input$' > /dev/null \
-        && port_named '^clip:out$' > /dev/null || fail "the MIDI tools did not start"
-
-    jack_connect "$track_out" heard:input
-    jack_connect clip:out played:input
-    jack_connect clip:out "$track_in"
-    sleep 3
-    jack_disconnect clip:out "$track_in"
-    jack_disconnect clip:out played:input
-    sleep 0.5
-
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2> /dev/null || true
-        wait "$pid" 2> /dev/null || true
-    done
-}
-
-# Controllers played into the track as a fader box sends them (send-controllers.py): the
-# instrument must hear each one as it was played, none lost or changed. VST3 carries them into a
-# plug-in as parameters it maps them to. What goes in lands in played.txt, what comes out in
-# heard.txt.
-play_controllers() {
-    local pids=()
-    rm -rf "$work/midi"
-    # Listening long enough for all of them on a busy machine.
-    TARNEL_LISTEN_SECONDS=20 TARNEL_SESSION="$work/midi" timeout 60 ardour7-lua "$here/MidiTrack.lua" \
+    TARNEL_LISTEN_SECONDS="$listen" TARNEL_SESSION="$work/midi" timeout 60 ardour7-lua "$here/MidiTrack.lua" \
         > "$work/midi.out" 2>&1 &
     pids+=($!)
 
@@ -175,26 +135,49 @@ play_controllers() {
     pids+=($!)
     jack_midi_dump heard > "$work/heard.txt" 2> /dev/null &
     pids+=($!)
-    "$here/send-controllers.py" 2 > "$work/controllers.out" 2>&1 &
+    "$@" > "$work/source.out" 2>&1 &
     pids+=($!)
     helpers+=("${pids[@]}")
     port_named '^played:input$' > /dev/null && port_named '^heard:input$' > /dev/null \
-        && port_named '^controllers:out$' > /dev/null || fail "the MIDI tools did not start: $(cat "$work/controllers.out")"
+        && port_named "^$source\$" > /dev/null || fail "the MIDI tools did not start: $(cat "$work/source.out")"
 
     jack_connect "$track_out" heard:input
-    jack_connect controllers:out played:input
-    jack_connect controllers:out "$track_in"
-    # 66 changes, 50 ms apart, after half a second.
-    for _ in $(seq 1 40); do
-        [ "$(grep -c 'control change' "$work/played.txt")" -ge 66 ] && break
-        sleep 0.25
-    done
+    jack_connect "$source" played:input
+    jack_connect "$source" "$track_in"
+    "$played"
+    jack_disconnect "$source" "$track_in"
+    jack_disconnect "$source" played:input
     sleep 0.5
 
     for pid in "${pids[@]}"; do
         kill "$pid" 2> /dev/null || true
         wait "$pid" 2> /dev/null || true
     done
+}
+
+# The clip: one bar of half a second at 48 kHz whose note is drawn to its end, so every loop
+# ends the note on the bar's last sample and starts it again on the next; six loops or so.
+clip_played() {
+    sleep 3
+}
+
+play_clip() {
+    play_into_track clip:out 8 clip_played jack_midiseq clip 24000 0 60 23999
+}
+
+# Controllers played into the track as a fader box sends them (send-controllers.py): the
+# instrument must hear each one as it was played, none lost or changed. VST3 carries them into a
+# plug-in as parameters it maps them to. 66 changes, 50 ms apart, after half a second; the
+# track listens long enough for all of them on a busy machine.
+controllers_played() {
+    for _ in $(seq 1 40); do
+        [ "$(grep -c 'control change' "$work/played.txt")" -ge 66 ] && break
+        sleep 0.25
+    done
+}
+
+play_controllers() {
+    play_into_track controllers:out 20 controllers_played "$here/send-controllers.py" 2
 }
 
 check_format() {
@@ -248,8 +231,10 @@ check_format() {
 
     echo "== $format: controllers played into the track"
     play_controllers
-    if halted "$work/midi.out"; then
-        echo "JACK dropped Ardour; the controllers once more" >&2
+    # Now and then the source's first changes reach nobody (its client is still joining JACK):
+    # nothing at all played is the bench, not Tarnel, so that is tried once more too.
+    if halted "$work/midi.out" || ! grep -q 'control change' "$work/played.txt"; then
+        echo "JACK dropped Ardour or the source; the controllers once more" >&2
         play_controllers
     fi
 
@@ -257,7 +242,7 @@ check_format() {
     controllers "$work/played.txt" > "$work/played-cc.txt"
     controllers "$work/heard.txt" > "$work/heard-cc.txt"
     echo "played: $(wc -l < "$work/played-cc.txt") controller changes; heard: $(wc -l < "$work/heard-cc.txt")"
-    [ "$(wc -l < "$work/played-cc.txt")" -eq 66 ] || fail "the controllers did not reach the track"
+    [ "$(wc -l < "$work/played-cc.txt")" -eq 66 ] || fail "the controllers did not reach the track: $(cat "$work/source.out" "$work/midi.out" | tail -20)"
     diff "$work/played-cc.txt" "$work/heard-cc.txt" > "$work/cc.diff" \
         || { head -20 "$work/cc.diff"; fail "the instrument did not hear the controllers as they were played"; }
 }
