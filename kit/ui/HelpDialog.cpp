@@ -481,10 +481,12 @@ HelpDialog::HelpDialog (Config c)
     };
 
     documentationButton.setVisible (config.guideUrl.isNotEmpty());
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 HelpDialog::~HelpDialog()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     viewport.setViewedComponent (nullptr, false);
     tooltipWindow.setLookAndFeel (nullptr);
 }
@@ -576,13 +578,9 @@ bool HelpDialog::keyPressedOnCard (const juce::KeyPress& key)
     return viewport.keyPressed (key);
 }
 
-void HelpDialog::focusOfChildComponentChanged (FocusChangeType cause)
+void HelpDialog::globalFocusChanged (juce::Component* focused)
 {
-    Overlay::focusOfChildComponentChanged (cause);
-
     // A control reached by Tab below or above the visible part of the body scrolls into view.
-    auto* focused = getCurrentlyFocusedComponent();
-
     if (focused == nullptr || ! content.isParentOf (focused))
         return;
 

@@ -22,7 +22,8 @@ namespace kelvor
     sentence and the terms link, and the credits. Everything product-specific arrives in the
     `Config`; the dialog stores nothing itself and reports through its callbacks.
 */
-class HelpDialog : public Overlay
+class HelpDialog : public Overlay,
+                   private juce::FocusChangeListener
 {
 public:
     struct Row
@@ -162,7 +163,7 @@ private:
     void layOutCard (juce::Rectangle<int> card) override;
     bool keyPressedOnCard (const juce::KeyPress&) override;
     void closed() override;
-    void focusOfChildComponentChanged (FocusChangeType) override;
+    void globalFocusChanged (juce::Component* focused) override;
     void setUpIconButton (juce::DrawableButton& button, const juce::String& svg, const juce::String& tooltip,
                           const juce::String& url);
 

@@ -106,11 +106,12 @@ protected:
     {
         auto* handler = find (title);
 
-        if (handler == nullptr)
-            ADD_FAILURE() << "nothing titled \"" << title << "\" in\n"
-                          << test::describe (test::readingOrder (*editor));
+        if (handler != nullptr)
+            return *handler;
 
-        return *handler;
+        ADD_FAILURE() << "nothing titled \"" << title << "\" in\n"
+                      << test::describe (test::readingOrder (*editor));
+        return *editor->getAccessibilityHandler(); // fails what follows rather than crashing
     }
 
     /** Presses an element as a screen reader does, then lets the click arrive. */
@@ -149,8 +150,10 @@ protected:
         const auto handlers = test::readingOrder (*editor);
         std::vector<juce::String> got, want;
 
+        // Unnamed holders (a text field's caret, a scrolling view's inner parts) are no reading.
         for (auto* h : handlers)
-            got.push_back (juce::String ((int)h->getRole()) + " " + h->getTitle());
+            if (h->getRole() != AccessibilityRole::unspecified || h->getTitle().isNotEmpty())
+                got.push_back (juce::String ((int)h->getRole()) + " " + h->getTitle());
 
         for (auto& e : expected)
             want.push_back (juce::String ((int)e.role) + " " + e.title);
@@ -208,14 +211,14 @@ TEST_F (AccessibilityTest, MainWindowReadsInOrderAndEveryControlWorksOnScreen)
     expectReading (mainWindow);
     expectControlsNamedAndActionable();
 
-    EXPECT_EQ ("Open Tarnel help and privacy settings", get ("Help").getHelp());
+    EXPECT_EQ (juce::String ("Open Tarnel help and privacy settings"), get ("Help").getHelp());
     EXPECT_TRUE (get ("Enabled: on").getHelp().isNotEmpty());
     EXPECT_TRUE (get ("Re-arm Notes").getHelp().isNotEmpty());
 
     // The UI size says its size and that it opens a menu.
     auto& uiSize = get ("UI size");
     ASSERT_NE (uiSize.getValueInterface(), nullptr);
-    EXPECT_EQ ("100%", uiSize.getValueInterface()->getCurrentValueAsString());
+    EXPECT_EQ (juce::String ("100%"), uiSize.getValueInterface()->getCurrentValueAsString());
     EXPECT_TRUE (uiSize.getCurrentState().isExpandable());
     EXPECT_FALSE (uiSize.getCurrentState().isExpanded());
 
@@ -223,7 +226,7 @@ TEST_F (AccessibilityTest, MainWindowReadsInOrderAndEveryControlWorksOnScreen)
     auto& enabled = get ("Enabled: on");
     EXPECT_TRUE (enabled.getCurrentState().isCheckable());
     EXPECT_TRUE (enabled.getCurrentState().isChecked());
-    EXPECT_EQ ("On", enabled.getValueInterface()->getCurrentValueAsString());
+    EXPECT_EQ (juce::String ("On"), enabled.getValueInterface()->getCurrentValueAsString());
     invoke ("Enabled: on", AccessibilityActionType::toggle);
     EXPECT_LT (processor->getParameterState().getRawParameterValue (ProductInfo::enabledParameterId)->load(),
                0.5f);
@@ -237,7 +240,7 @@ TEST_F (AccessibilityTest, MainWindowReadsInOrderAndEveryControlWorksOnScreen)
     kelvor::UrlOpener::ScopedHandler recorder ([&] (const juce::URL& url) { opened.add (url); });
     invoke (updateLinkTitle);
     ASSERT_EQ (1, opened.size());
-    EXPECT_EQ ("https://kelvor.example/download/tarnel/", opened[0].toString (false));
+    EXPECT_EQ (juce::String ("https://kelvor.example/download/tarnel/"), opened[0].toString (false));
 }
 
 TEST_F (AccessibilityTest, HelpIsADialogWhoseTextsReadInOrderOnScreen)
@@ -249,7 +252,7 @@ TEST_F (AccessibilityTest, HelpIsADialogWhoseTextsReadInOrderOnScreen)
     const auto handlers = test::readingOrder (*editor);
     ASSERT_FALSE (handlers.empty());
     EXPECT_EQ (AccessibilityRole::dialogWindow, handlers.front()->getRole());
-    EXPECT_EQ ("Help & Privacy", handlers.front()->getTitle());
+    EXPECT_EQ (juce::String ("Help & Privacy"), handlers.front()->getTitle());
     EXPECT_EQ (nullptr, find ("Re-arm Notes"));
     EXPECT_TRUE (handlers.front()->getComponent().hasKeyboardFocus (true))
         << "the focus went into the dialog";
@@ -293,6 +296,7 @@ TEST_F (AccessibilityTest, HelpIsADialogWhoseTextsReadInOrderOnScreen)
     for (auto position = range.getMinimumValue();; position += 40.0)
     {
         scroll->getValueInterface()->setValue (juce::jmin (position, range.getMaximumValue()));
+        test::deliverPostedMessages(); // the view follows its scroll bar asynchronously
         expectControlsNamedAndActionable();
 
         for (auto* handler : test::readingOrder (*editor))
@@ -312,13 +316,16 @@ TEST_F (AccessibilityTest, HelpIsADialogWhoseTextsReadInOrderOnScreen)
 
     scroll->getValueInterface()->setValue (range.getMaximumValue());
     EXPECT_TRUE (get ("Help improve Tarnel").getHelp().isNotEmpty());
-    EXPECT_EQ ("Contact KELVOR support", get ("Contact support").getHelp());
+    EXPECT_EQ (juce::String ("Contact KELVOR support"), get ("Contact support").getHelp());
 
     // The toggle, worked by a screen reader, changes the stored choice.
-    ASSERT_TRUE (processor->getTelemetry().setTelemetryEnabled (true));
-    get ("Help improve Tarnel").getActions().invoke (AccessibilityActionType::toggle);
+    auto& toggle = get ("Help improve Tarnel");
+    const auto wasOn = toggle.getCurrentState().isChecked();
+    EXPECT_EQ (wasOn, processor->getTelemetry().isTelemetryEnabled());
+    toggle.getActions().invoke (AccessibilityActionType::toggle);
     test::deliverPostedMessages();
-    EXPECT_FALSE ((bool)telemetrySettings()["telemetry_enabled"]);
+    EXPECT_NE (wasOn, (bool)telemetrySettings()["telemetry_enabled"]);
+    EXPECT_NE (wasOn, toggle.getCurrentState().isChecked());
 }
 
 TEST_F (AccessibilityTest, SupportFormReadsItsHintsAndItsOutcomeOnScreen)
@@ -343,7 +350,7 @@ TEST_F (AccessibilityTest, SupportFormReadsItsHintsAndItsOutcomeOnScreen)
     };
     expectReading (form);
     expectControlsNamedAndActionable();
-    EXPECT_EQ ("Reply email", test::focusedTitle());
+    EXPECT_EQ (juce::String ("Reply email"), test::focusedTitle());
 
     const auto field = [this] (const juce::String& title)
     {
@@ -363,7 +370,7 @@ TEST_F (AccessibilityTest, SupportFormReadsItsHintsAndItsOutcomeOnScreen)
     withStatus.insert (withStatus.begin() + 8,
                        {"Describe the issue in at least 10 characters.", AccessibilityRole::staticText});
     expectReading (withStatus);
-    EXPECT_EQ ("What happened?", test::focusedTitle());
+    EXPECT_EQ (juce::String ("What happened?"), test::focusedTitle());
 
     field ("What happened?")->setText ("The pad retriggers at the loop point.");
     invoke ("Send to KELVOR");
@@ -374,7 +381,7 @@ TEST_F (AccessibilityTest, SupportFormReadsItsHintsAndItsOutcomeOnScreen)
 
     // Closed, the help dialog beneath is read again, and the focus is where it was.
     invoke ("Close");
-    EXPECT_EQ ("Help & Privacy", test::readingOrder (*editor).front()->getTitle());
+    EXPECT_EQ (juce::String ("Help & Privacy"), test::readingOrder (*editor).front()->getTitle());
 }
 
 TEST_F (AccessibilityTest, WelcomeReadsInOrderAndContinuesOnScreen)
@@ -411,7 +418,8 @@ TEST_F (AccessibilityTest, TabFollowsReadingOrderAndStaysInAnOpenDialogOnScreen)
     open();
     editor->getPeer()->grabFocus();
     editor->grabKeyboardFocus();
-    ASSERT_EQ ("Help", test::focusedTitle()) << "the window gives the focus to its first control";
+    ASSERT_EQ (juce::String ("Help"), test::focusedTitle())
+        << "the window gives the focus to its first control";
 
     // Forwards through the panel and round again, and backwards.
     const std::vector<juce::String> forwards = {"UI size", updateLinkTitle, "Enabled: on", "Re-arm Notes",
@@ -424,13 +432,13 @@ TEST_F (AccessibilityTest, TabFollowsReadingOrderAndStaysInAnOpenDialogOnScreen)
     }
 
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_EQ ("Re-arm Notes", test::focusedTitle());
+    EXPECT_EQ (juce::String ("Re-arm Notes"), test::focusedTitle());
 
     // Return opens help on the "?" button; Tab goes round help's controls and never leaves.
     press (juce::KeyPress (juce::KeyPress::tabKey));
-    ASSERT_EQ ("Help", test::focusedTitle());
+    ASSERT_EQ (juce::String ("Help"), test::focusedTitle());
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
-    ASSERT_EQ ("Help & Privacy", test::focusedTitle());
+    ASSERT_EQ (juce::String ("Help & Privacy"), test::focusedTitle());
 
     juce::StringArray visited;
 
@@ -440,7 +448,8 @@ TEST_F (AccessibilityTest, TabFollowsReadingOrderAndStaysInAnOpenDialogOnScreen)
         visited.add (test::focusedTitle());
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         ASSERT_NE (focused, nullptr);
-        ASSERT_EQ ("Help & Privacy", focused->findParentComponentOfClass<kelvor::Overlay>()->getTitle())
+        ASSERT_EQ (juce::String ("Help & Privacy"),
+                   focused->findParentComponentOfClass<kelvor::Overlay>()->getTitle())
             << visited.joinIntoString (" | ");
     }
 
@@ -472,11 +481,11 @@ TEST_F (AccessibilityTest, TabFollowsReadingOrderAndStaysInAnOpenDialogOnScreen)
         press (juce::KeyPress (juce::KeyPress::tabKey));
 
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_EQ ("Reply email", test::focusedTitle());
+    EXPECT_EQ (juce::String ("Reply email"), test::focusedTitle());
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_EQ ("Contact support", test::focusedTitle());
+    EXPECT_EQ (juce::String ("Contact support"), test::focusedTitle());
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_EQ ("Help", test::focusedTitle());
+    EXPECT_EQ (juce::String ("Help"), test::focusedTitle());
     expectReading (mainWindow);
 
     // Space on the switch toggles it.
@@ -484,7 +493,7 @@ TEST_F (AccessibilityTest, TabFollowsReadingOrderAndStaysInAnOpenDialogOnScreen)
         press (juce::KeyPress (juce::KeyPress::tabKey));
 
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
-    EXPECT_EQ ("Enabled: off", test::focusedTitle());
+    EXPECT_EQ (juce::String ("Enabled: off"), test::focusedTitle());
 }
 
 TEST_F (AccessibilityTest, KeysTarnelDoesNotUseAreLeftToTheHostOnScreen)
@@ -492,7 +501,7 @@ TEST_F (AccessibilityTest, KeysTarnelDoesNotUseAreLeftToTheHostOnScreen)
     open();
     editor->getPeer()->grabFocus();
     editor->grabKeyboardFocus();
-    ASSERT_EQ ("Help", test::focusedTitle());
+    ASSERT_EQ (juce::String ("Help"), test::focusedTitle());
 
     // A DAW's transport and save keys, a letter, a function key: on a control, in a dialog, and
     // in the welcome's place of them all.
@@ -507,7 +516,7 @@ TEST_F (AccessibilityTest, KeysTarnelDoesNotUseAreLeftToTheHostOnScreen)
         EXPECT_FALSE (press (key)) << key.getTextDescription() << " on a button";
 
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
-    ASSERT_EQ ("Help & Privacy", test::focusedTitle());
+    ASSERT_EQ (juce::String ("Help & Privacy"), test::focusedTitle());
 
     for (auto& key : unused)
         EXPECT_FALSE (press (key)) << key.getTextDescription() << " in help";
@@ -545,9 +554,14 @@ TEST_F (AccessibilityTest, FocusMarkShowsForTheKeyboardOnlyAtEverySizeOnScreen)
             while (test::focusedTitle() != "UI size")
                 press (juce::KeyPress (juce::KeyPress::tabKey));
 
+            // Read before the menu opens: a screen reader reads only the menu while it is open.
+            auto& uiSize = get ("UI size");
+            EXPECT_FALSE (uiSize.getCurrentState().isExpanded());
             EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
-            ASSERT_TRUE (test::pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 5000));
-            EXPECT_TRUE (get ("UI size").getCurrentState().isExpanded());
+            ASSERT_TRUE (test::pumpMessagesUntil (
+                [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; },
+                5000));
+            EXPECT_TRUE (uiSize.getCurrentState().isExpanded());
 
             for (int i = 0; i < size.downs; ++i)
                 press (juce::KeyPress (juce::KeyPress::downKey));
@@ -555,7 +569,7 @@ TEST_F (AccessibilityTest, FocusMarkShowsForTheKeyboardOnlyAtEverySizeOnScreen)
             press (juce::KeyPress (juce::KeyPress::returnKey));
             ASSERT_TRUE (test::pumpMessagesUntil ([&] { return editor->getWidth() == size.width; }, 5000))
                 << editor->getWidth();
-            EXPECT_EQ ("UI size", test::focusedTitle()) << "the focus is back on the button";
+            EXPECT_EQ (juce::String ("UI size"), test::focusedTitle()) << "the focus is back on the button";
         }
 
         while (test::focusedTitle() != "Enabled: on")
