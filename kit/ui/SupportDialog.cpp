@@ -146,6 +146,7 @@ void SupportDialog::configureInput (juce::TextEditor& editor, const juce::String
     editor.setName (name);
     editor.setInputRestrictions (maximumLength);
     editor.setTextToShowWhenEmpty (placeholder, Colours::secondaryText.withAlpha (0.72f));
+    editor.setDescription (placeholder); // the hint a screen reader gives with the field's name
     editor.setColour (juce::TextEditor::backgroundColourId, Colours::band);
     editor.setColour (juce::TextEditor::textColourId, Colours::text);
     editor.setColour (juce::TextEditor::outlineColourId, Colours::border.withAlpha (0.72f));

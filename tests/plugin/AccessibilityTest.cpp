@@ -97,6 +97,16 @@ protected:
                 test::pumpMessagesUntil ([this] { return find (updateLinkTitle) != nullptr; }, 10000));
     }
 
+    juce::AccessibilityHandler& handler (const juce::String& title, AccessibilityRole role)
+    {
+        for (auto* h : test::readingOrder (*editor))
+            if (h->getRole() == role && h->getTitle() == title)
+                return *h;
+
+        ADD_FAILURE() << "no " << (int)role << " titled \"" << title << "\"";
+        return *editor->getAccessibilityHandler();
+    }
+
     juce::AccessibilityHandler* find (const juce::String& title)
     {
         return test::findByTitle (*editor, title);
@@ -361,6 +371,14 @@ TEST_F (AccessibilityTest, SupportFormReadsItsHintsAndItsOutcomeOnScreen)
         return static_cast<juce::AccessibilityTextInterface*> (nullptr);
     };
 
+    // The fields' hints, drawn inside them while they are empty, come with their names.
+    for (auto* handler : test::readingOrder (*editor))
+        if (handler->getRole() == AccessibilityRole::editableText)
+            EXPECT_TRUE (handler->getDescription().isNotEmpty()) << handler->getTitle();
+
+    EXPECT_EQ (juce::String ("Describe what happened and what you expected."),
+               handler ("What happened?", AccessibilityRole::editableText).getDescription());
+
     // Typed through the text interface; the rule's message is read where it is shown.
     field ("Reply email")->setText ("alex@example.com");
     field ("What happened?")->setText ("too short");
@@ -475,6 +493,15 @@ TEST_F (AccessibilityTest, TabFollowsReadingOrderAndStaysInAnOpenDialogOnScreen)
     const auto before = processor->getTelemetry().isTelemetryEnabled();
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_NE (before, processor->getTelemetry().isTelemetryEnabled());
+
+    // Return follows the link it reaches.
+    juce::Array<juce::URL> opened;
+    kelvor::UrlOpener::ScopedHandler recorder ([&] (const juce::URL& url) { opened.add (url); });
+    press (juce::KeyPress (juce::KeyPress::tabKey));
+    ASSERT_EQ ("Terms & Privacy" + opens, test::focusedTitle());
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_EQ (1, opened.size());
+    EXPECT_TRUE (opened[0].toString (false).contains ("/terms")) << opened[0].toString (false);
 
     // Support over help takes the focus to its first field; Escape hands it back, twice.
     while (test::focusedTitle() != "Contact support")
