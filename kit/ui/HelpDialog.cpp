@@ -467,10 +467,10 @@ HelpDialog::HelpDialog (Config c)
 
     auto order = 0;
 
-    for (auto* c : std::initializer_list<juce::Component*> { &titleReading, &websiteButton, &discordButton,
-                                                             &emailButton, &documentationButton, &closeButton,
-                                                             &viewport, &versionReading })
-        c->setExplicitFocusOrder (++order);
+    for (auto* part : std::initializer_list<juce::Component*> { &titleReading, &websiteButton, &discordButton,
+                                                                &emailButton, &documentationButton, &closeButton,
+                                                                &viewport, &versionReading })
+        part->setExplicitFocusOrder (++order);
 
     emailButton.onClick = [this]
     {
