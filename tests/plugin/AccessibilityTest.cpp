@@ -8,7 +8,6 @@
 #include "support/MessagePump.h"
 #include "support/QuietXErrors.h"
 #include "support/SettingsWrites.h"
-#include "support/Wine.h"
 #include "ui/KeyboardFocus.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +46,6 @@ protected:
         if (!test::hasDisplay())
             GTEST_SKIP() << "accessibility handlers exist only for a window on a display";
 
-        // Wine's UI Automation core answers JUCE's provider with stubs; what it makes of the tree
-        // is Wine's behaviour, not Windows'. These run on Linux, where the tree is the same.
-        if (test::runningUnderWine())
-            GTEST_SKIP() << "Wine's UI Automation is not Windows'";
 
         test::quietXErrors();
         test::waitForSettingsWrites();
