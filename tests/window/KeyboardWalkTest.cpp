@@ -73,11 +73,20 @@ protected:
         ASSERT_EQ (title, test::focusedTitle()) << "not reached with " << key;
     }
 
-    /** Waits for the focus to be on the control of that title, and keeps its picture. */
+    /** Waits for the focus to be on the control of that title, in view when it lies in a
+        scrolling view, and keeps its picture. */
     void expectFocusOn (const juce::String& title, const juce::String& screenshot)
     {
+        const auto inView = []
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            auto* view = focused != nullptr ? focused->findParentComponentOfClass<juce::Viewport>() : nullptr;
+            return view == nullptr || view->getScreenBounds().contains (focused->getScreenBounds());
+        };
+
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::focusedTitle() == title; }, 5000))
             << "the focus is on \"" << test::focusedTitle() << "\", not \"" << title << "\"";
+        ASSERT_TRUE (test::pumpMessagesUntil (inView, 5000)) << title << " is not scrolled into view";
         test::pumpMessages (150); // the mark is painted before the picture is taken
         test::RealPointer::saveScreenshot ("keyboard-" + screenshot + ".png");
     }
@@ -191,7 +200,8 @@ TEST_F (KeyboardWalkTest, FirstRunToSupportAndALargerWindowWithoutAMouse)
     // 5. 150 % by keyboard: the menu opens on Space, Down walks it from 75 %, Return chooses.
     tab ("UI size", "7-ui-size");
     keys.press ("space");
-    ASSERT_TRUE (test::pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 5000));
+    ASSERT_TRUE (test::pumpMessagesUntil (
+        [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 5000));
 
     for (int i = 0; i < 6; ++i)
         keys.press ("Down");
