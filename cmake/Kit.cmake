@@ -17,9 +17,11 @@ add_library(kelvor_kit STATIC
     kit/services/TelemetryClient.cpp
     kit/services/UpdateChecker.cpp
     kit/services/WorkerExitGate.cpp
+    kit/ui/AccessibleText.cpp
     kit/ui/DialogLook.cpp
     kit/ui/EditorScale.cpp
     kit/ui/HelpDialog.cpp
+    kit/ui/KeyboardFocus.cpp
     kit/ui/Overlay.cpp
     kit/ui/PopupMenuPlacement.cpp
     kit/ui/RememberedEditorSize.cpp

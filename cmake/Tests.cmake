@@ -4,6 +4,7 @@
 # (cmake/WindowsTests.cmake adds its own checks).
 
 add_library(tarnel_test_support STATIC
+    tests/support/AccessibleTree.cpp
     tests/support/FailingWrites.cpp
     tests/support/FileLockout.cpp
     tests/support/HeldSettingsLock.cpp
@@ -45,6 +46,7 @@ tarnel_add_test(tarnel_plugin_tests
         tests/plugin/ProcessorServicesTest.cpp
         tests/plugin/SupportSnapshotTest.cpp
         tests/plugin/TarnelHelpDialogTest.cpp
+        tests/plugin/AccessibilityTest.cpp
         tests/plugin/EnabledSwitch.cpp
     LABELS unit)
 target_link_libraries(tarnel_plugin_tests PRIVATE Tarnel)
@@ -215,6 +217,7 @@ if(XVFB_RUN AND XDOTOOL)
     add_executable(tarnel_window_tests
         tests/window/BundleWelcomeWindowTest.cpp
         tests/window/FirstRunWalkTest.cpp
+        tests/window/KeyboardWalkTest.cpp
         tests/window/ScaleMenuWindowTest.cpp
         tests/window/SeveralWindowsTest.cpp
         tests/support/RealPointer.cpp)

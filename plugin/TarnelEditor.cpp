@@ -60,9 +60,12 @@ TarnelEditor::TarnelEditor (TarnelProcessor& p)
     createDialogs();
     mainPanel.addAndMakeVisible (menuHost);
 
-    // A child of the window itself, so it stays 18 pixels whatever the scale.
+    // A child of the window itself, so it stays 18 pixels whatever the scale. Pointer only: the
+    // UI-size menu does the same by keyboard and for screen readers.
     scaleResetCorner = std::make_unique<ScaleResetCorner> (*this, getConstrainer());
+    scaleResetCorner->setAccessible (false);
     addAndMakeVisible (*scaleResetCorner);
+    addMouseListener (&pointerWatcher, true);
 
     // Sets the window size from the remembered scale.
     editorScale->attach (rememberedSize->read());
@@ -86,6 +89,7 @@ void TarnelEditor::OpeningHeartbeat::timerCallback()
 TarnelEditor::~TarnelEditor()
 {
     processor.getUpdateChecker().removeChangeListener (this);
+    removeMouseListener (&pointerWatcher);
 
     if (uiSizeButton != nullptr)
         uiSizeButton->setLookAndFeel (nullptr);
@@ -173,6 +177,25 @@ void TarnelEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &processor.getUpdateChecker())
         refreshUpdateBanner();
+}
+
+bool TarnelEditor::keyPressed (const juce::KeyPress& key)
+{
+    kelvor::KeyboardFocus::keyUsed();
+    return kelvor::KeyboardFocus::pressFocusedButton (key, *this);
+}
+
+bool TarnelEditor::keyStateChanged (bool isKeyDown)
+{
+    if (isKeyDown)
+        kelvor::KeyboardFocus::keyUsed();
+
+    return false;
+}
+
+void TarnelEditor::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    kelvor::KeyboardFocus::focusChanged (cause);
 }
 
 void TarnelEditor::paint (juce::Graphics& g)

@@ -3,6 +3,7 @@
 #include "TarnelHelpDialog.h"
 #include "TarnelMainPanel.h"
 #include "ui/EditorScale.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/PopupMenuPlacement.h"
 #include "ui/RememberedEditorSize.h"
 #include "ui/SupportDialog.h"
@@ -18,7 +19,8 @@ class TarnelProcessor;
     The plug-in window: the main panel (`TarnelMainPanel`) scaled as a whole to the window,
     the UI-size control and the resize corner that choose the scale, the dialogs over the
     panel, and the wiring of all of them to the processor and the kit's services. Menus open
-    inside the window.
+    inside the window. It follows whether the window is worked by keyboard or mouse, for the
+    focus marks, and keeps only the keys it uses: the others reach the host's shortcuts.
 */
 class TarnelEditor : public juce::AudioProcessorEditor,
                      private juce::ChangeListener
@@ -32,6 +34,11 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Space presses the focused button; every other key is left to the host. */
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
     /** The scaled area that holds every control. */
     TarnelMainPanel& getContent() noexcept { return mainPanel; }
@@ -75,6 +82,7 @@ private:
     };
 
     OpeningHeartbeat openingHeartbeat { processor };
+    kelvor::KeyboardFocus::PointerWatcher pointerWatcher;
 
     TarnelMainPanel mainPanel;
     std::unique_ptr<TarnelHelpDialog> helpDialog;

@@ -2,6 +2,7 @@
 
 #include "ProductInfo.h"
 #include "TarnelEditorLookAndFeels.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/Overlay.h"
 
 using namespace TarnelEditorLooks;
@@ -95,6 +96,7 @@ void TarnelMainPanel::configureControls()
     configureLabel (rearmHintLabel, "Use Re-arm Notes on the next loop.", 11.0f, false, Colours::secondaryText);
 
     helpButton.setButtonText ("?");
+    helpButton.setTitle ("Help");
     helpButton.setLookAndFeel (&helpButtonLookAndFeel);
     helpButton.setColour (juce::TextButton::buttonColourId, Colours::helpButtonFill);
     helpButton.setColour (juce::TextButton::textColourOffId, Colours::text);
@@ -110,6 +112,10 @@ void TarnelMainPanel::configureControls()
     enabledButton.setButtonText ("Enabled");
     configureMainButton (enabledButton, enabledButtonLookAndFeel);
     enabledButton.setClickingTogglesState (true);
+    enabledButton.setTooltip (
+        "Switched off, Tarnel releases the notes it holds and passes MIDI through untouched.");
+    enabledButton.onStateChange = [this] { updateEnabledTitle(); };
+    updateEnabledTitle();
 
     rearmButton.setButtonText ("Re-arm Notes");
     configureMainButton (rearmButton, enabledButtonLookAndFeel);
@@ -119,11 +125,49 @@ void TarnelMainPanel::configureControls()
                                                              &updateLink, &enabledButton, &missedNoteLabel,
                                                              &rearmHintLabel, &rearmButton })
         addAndMakeVisible (c);
+
+    setReadingOrder();
+}
+
+void TarnelMainPanel::setReadingOrder()
+{
+    // Left to right, then down, as the panel reads; the footer's row runs from the switch to its
+    // hint to Re-arm, which the controls' heights alone would put in another order. The dialogs
+    // over the panel come before all of these (their own order starts at 1).
+    auto order = 10;
+
+    for (auto* c : std::initializer_list<juce::Component*> { &brandLabel, &helpButton, &titleLabel,
+                                                             scaleControl, &descriptionLabel, &updateLink,
+                                                             &enabledButton, &missedNoteLabel, &rearmHintLabel,
+                                                             &rearmButton })
+        if (c != nullptr)
+            c->setExplicitFocusOrder (++order);
+}
+
+void TarnelMainPanel::updateEnabledTitle()
+{
+    // The switch says its state in its name, as a screen reader's user hears it first.
+    const auto title = juce::String ("Enabled: ") + (enabledButton.getToggleState() ? "on" : "off");
+
+    if (enabledButton.getTitle() == title)
+        return;
+
+    enabledButton.setTitle (title);
+
+    if (auto* handler = enabledButton.getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TarnelMainPanel::createAccessibilityHandler()
+{
+    // A surface: a screen reader reads its controls, not the panel.
+    return createIgnoredAccessibilityHandler (*this);
 }
 
 void TarnelMainPanel::setScaleControl (juce::Component* control)
 {
     scaleControl = control;
+    setReadingOrder();
     resized();
 }
 
@@ -219,4 +263,13 @@ void TarnelMainPanel::paint (juce::Graphics& g)
 
     if (dividerBottom > dividerTop)
         g.fillRect (dividerX, dividerTop, 1, dividerBottom - dividerTop);
+}
+
+void TarnelMainPanel::paintOverChildren (juce::Graphics& g)
+{
+    // The UI-size button's mark (it draws its own), in each button's text colour.
+    for (auto* button : { &helpButton, &enabledButton, &rearmButton })
+        if (button->isVisible() && kelvor::KeyboardFocus::isMarkShownOn (*button))
+            kelvor::KeyboardFocus::drawMark (g, button->getBounds(),
+                                             button->findColour (juce::TextButton::textColourOffId));
 }

@@ -10,7 +10,9 @@
     The window's content at its logical size: the brand, the help button, the title with room
     for the UI-size control, the explanation, the update offer, and the footer with the
     "Enabled" switch and "Re-arm Notes". It owns these controls, lays them out and paints the
-    panel behind them; the editor scales it as a whole and puts its dialogs over it.
+    panel behind them; the editor scales it as a whole and puts its dialogs over it. Tab and a
+    screen reader take its controls in reading order, and it draws the focus mark of the
+    buttons it owns.
 */
 class TarnelMainPanel : public juce::Component
 {
@@ -38,6 +40,7 @@ public:
     std::function<void()> onRearm;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
     //==============================================================================
@@ -60,7 +63,10 @@ public:
 private:
     friend class EditorTestAccess;
 
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void configureControls();
+    void setReadingOrder();
+    void updateEnabledTitle();
     void layOutFooter (juce::Rectangle<int> footer);
     void layOutMiddle (juce::Rectangle<int> middle);
 

@@ -1,5 +1,6 @@
 #include "DialogLook.h"
 
+#include "KeyboardFocus.h"
 #include "Palette.h"
 
 namespace kelvor
@@ -206,6 +207,16 @@ void DialogLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button
         g.setColour (Palette::accent.withAlpha (toggleFocusAlpha));
         g.drawRoundedRectangle (halfPixelInset (button.getLocalBounds()), tickBoxCorner, 1.0f);
     }
+}
+
+void DialogLook::drawDrawableButton (juce::Graphics& g, juce::DrawableButton& button, bool isHighlighted,
+                                     bool isDown)
+{
+    juce::LookAndFeel_V4::drawDrawableButton (g, button, isHighlighted, isDown);
+
+    // An icon has no outline of its own to light up.
+    if (KeyboardFocus::isMarkShownOn (button))
+        KeyboardFocus::drawMark (g, button.getLocalBounds(), Palette::text);
 }
 
 void DialogLook::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)

@@ -177,6 +177,17 @@ HelpDialog::Content::Content (HelpDialog& o)
 
 HelpDialog::Content::~Content() = default;
 
+std::unique_ptr<juce::AccessibilityHandler> HelpDialog::Content::createAccessibilityHandler()
+{
+    // Only a holder: its texts and controls are read as the dialog's own.
+    return createIgnoredAccessibilityHandler (*this);
+}
+
+void HelpDialog::Content::readNext (juce::Component& control)
+{
+    control.setExplicitFocusOrder (++readingOrder);
+}
+
 void HelpDialog::Content::copyInstanceId()
 {
     if (instanceId.isEmpty())
@@ -228,6 +239,18 @@ int HelpDialog::Content::addTextBlock (const juce::String& text, int textX, int 
     layout->createLayout (attributed, (float) juce::jmax (1, width), 10000000.0f);
 
     const auto height = (int) std::ceil (layout->getHeight());
+
+    // The painted text, as a screen reader reads it, in the order the body is laid out.
+    if (readings.size() <= blocks.size())
+    {
+        readings.push_back (std::make_unique<AccessibleText>());
+        addChildComponent (*readings.back());
+    }
+
+    auto& reading = *readings[blocks.size()];
+    reading.setText (text);
+    reading.place ({ textX, rowTop, width, juce::jmax (1, height) }, ++readingOrder);
+
     blocks.push_back ({ text, std::move (layout),
                         juce::Rectangle<float> ((float) textX, (float) rowTop, (float) width, (float) height) });
     return height;
@@ -238,11 +261,15 @@ void HelpDialog::Content::updateLayout (int width)
     const auto textWidth = juce::jmax (1, width - textInset);
 
     blocks.clear();
+    readingOrder = 0;
     auto rowTop = layOutUpdateCard (textWidth);
     rowTop = layOutSections (rowTop, textWidth);
     rowTop = layOutMcp (rowTop, textWidth);
     rowTop = layOutPrivacy (rowTop, textWidth);
     rowTop = layOutNotices (rowTop, textWidth);
+
+    for (auto i = blocks.size(); i < readings.size(); ++i)
+        readings[i]->setText ({});
 
     setSize (width, rowTop + 44);
     repaint();
@@ -271,6 +298,8 @@ int HelpDialog::Content::layOutUpdateCard (int textWidth)
         downloadUpdateLink.setBounds (cardTextX, 78, 138, linkHeight);
     else
         downloadUpdateLink.setBounds (textWidth - 130, 40, 138, linkHeight);
+
+    readNext (downloadUpdateLink);
 
     return cardHeight + 44;
 }
@@ -325,6 +354,10 @@ int HelpDialog::Content::layOutMcp (int rowTop, int textWidth)
     instanceIdLabel.setBounds (cardTextX, rowTop + 28, narrow ? textWidth - 24 : textWidth - 112, 18);
     copyIdButton.setBounds (textWidth - 68, narrow ? rowTop + 56 : rowTop + 17, 76, 24);
     mcpLink.setBounds (textLeft, rowTop + cardHeight + 8, 190, linkHeight);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &instanceIdLabel, &copyIdButton, &mcpLink })
+        readNext (*c);
+
     return rowTop + cardHeight + 56;
 }
 
@@ -332,17 +365,20 @@ int HelpDialog::Content::layOutPrivacy (int rowTop, int textWidth)
 {
     rowTop += addTextBlock ("Privacy", textLeft, rowTop, textWidth, headingHeight, Colours::accent, true) + 8;
     telemetryToggle.setBounds (textLeft, rowTop, textWidth, 24);
+    readNext (telemetryToggle);
 
     const auto consent = TelemetryClient::getConsentDescription();
 
     if (consent.isEmpty())
     {
         termsLink.setBounds (textLeft, rowTop + 32, 160, linkHeight);
+        readNext (termsLink);
         return rowTop + 80;
     }
 
     const auto consentHeight = addTextBlock (consent, textLeft, rowTop + 32, textWidth, bodyHeight, Colours::text, false);
     termsLink.setBounds (textLeft, rowTop + consentHeight + 44, 160, linkHeight);
+    readNext (termsLink);
     return rowTop + consentHeight + 92;
 }
 
@@ -360,10 +396,12 @@ int HelpDialog::Content::layOutNotices (int rowTop, int textWidth)
     if (extraLink.isVisible())
     {
         extraLink.setBounds (textLeft, rowTop, textWidth, linkHeight);
+        readNext (extraLink);
         rowTop += 32;
     }
 
     noticesLink.setBounds (textLeft, rowTop, 180, linkHeight);
+    readNext (noticesLink);
     return rowTop;
 }
 
@@ -395,13 +433,23 @@ HelpDialog::HelpDialog (Config c)
     setTitle (title);
     tooltipWindow.setLookAndFeel (&getLook());
 
+    // Read as the header shows them, then the body, then the footer; Tab takes the same way.
+    titleReading.setText (title);
+    versionReading.setText ("v" + config.version);
+    addChildComponent (titleReading);
+    addChildComponent (versionReading);
+
+    // The body scrolls with the arrow keys whatever has the focus; it is no Tab stop itself.
+    viewport.setWantsKeyboardFocus (false);
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (true, false, true, false);
     viewport.setSingleStepSizes (scrollStepX, scrollStepY);
     viewport.setScrollBarThickness (scrollBarThickness);
     viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Colours::accent);
+    viewport.getVerticalScrollBar().setTitle ("Scroll help");
     addAndMakeVisible (viewport);
 
+    closeButton.setTitle ("Close help");
     closeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     closeButton.onClick = [this] { close(); };
     addAndMakeVisible (closeButton);
@@ -410,6 +458,19 @@ HelpDialog::HelpDialog (Config c)
     setUpIconButton (discordButton, chatIcon, "Join Kelvor on Discord", config.communityUrl);
     setUpIconButton (emailButton, envelopeIcon, "Contact KELVOR support", config.contactUrl);
     setUpIconButton (documentationButton, bookIcon, "Open " + config.productName + " user guide", config.guideUrl);
+
+    // What each icon does, as a screen reader says it; the tooltips remain their help.
+    websiteButton.setTitle (juce::String ("Website") + UrlOpener::Hyperlink::opensInBrowser);
+    discordButton.setTitle (juce::String ("Discord community") + UrlOpener::Hyperlink::opensInBrowser);
+    emailButton.setTitle ("Contact support");
+    documentationButton.setTitle (juce::String ("User guide") + UrlOpener::Hyperlink::opensInBrowser);
+
+    auto order = 0;
+
+    for (auto* part : std::initializer_list<juce::Component*> { &titleReading, &websiteButton, &discordButton,
+                                                                &emailButton, &documentationButton, &closeButton,
+                                                                &viewport, &versionReading })
+        part->setExplicitFocusOrder (++order);
 
     emailButton.onClick = [this]
     {
@@ -420,10 +481,12 @@ HelpDialog::HelpDialog (Config c)
     };
 
     documentationButton.setVisible (config.guideUrl.isNotEmpty());
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 HelpDialog::~HelpDialog()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     viewport.setViewedComponent (nullptr, false);
     tooltipWindow.setLookAndFeel (nullptr);
 }
@@ -499,6 +562,11 @@ void HelpDialog::layOutCard (juce::Rectangle<int> panel)
     }
 
     const auto footer = juce::jmin (body, footerHeight);
+    const auto footerArea = DialogLook::getFooterArea (panel, getFrame()).reduced (sidePadding, 0);
+    const auto titleX = panel.getX() + sidePadding;
+    titleReading.setBounds (titleX, panel.getY(), juce::jmax (1, websiteButton.getX() - titleX - titleGap), header);
+    versionReading.setBounds (
+        footerArea.withLeft (footerArea.getRight() - juce::jmin (footerArea.getWidth(), versionWidth)));
     viewport.setBounds (panel.getX() + bodyInset, panel.getY() + header + bodyInset,
                         juce::jmax (0, panel.getWidth() - 2 * bodyInset), juce::jmax (0, body - footer - 2 * bodyInset));
 
@@ -508,6 +576,21 @@ void HelpDialog::layOutCard (juce::Rectangle<int> panel)
 bool HelpDialog::keyPressedOnCard (const juce::KeyPress& key)
 {
     return viewport.keyPressed (key);
+}
+
+void HelpDialog::globalFocusChanged (juce::Component* focused)
+{
+    // A control reached by Tab below or above the visible part of the body scrolls into view.
+    if (focused == nullptr || ! content.isParentOf (focused))
+        return;
+
+    const auto area = content.getLocalArea (focused, focused->getLocalBounds());
+    const auto view = viewport.getViewArea();
+
+    if (area.getY() < view.getY())
+        viewport.setViewPosition (view.getX(), area.getY() - bodyInset);
+    else if (area.getBottom() > view.getBottom())
+        viewport.setViewPosition (view.getX(), area.getBottom() - view.getHeight() + bodyInset);
 }
 
 void HelpDialog::closed()

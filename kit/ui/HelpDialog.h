@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessibleText.h"
 #include "Overlay.h"
 #include "UrlOpener.h"
 
@@ -21,7 +22,8 @@ namespace kelvor
     sentence and the terms link, and the credits. Everything product-specific arrives in the
     `Config`; the dialog stores nothing itself and reports through its callbacks.
 */
-class HelpDialog : public Overlay
+class HelpDialog : public Overlay,
+                   private juce::FocusChangeListener
 {
 public:
     struct Row
@@ -75,6 +77,9 @@ public:
             juce::Rectangle<float> area;
         };
 
+        /** Reading order of what comes next in the body, as it was laid out. */
+        void readNext (juce::Component& control);
+
         juce::String updateVersion; // empty hides the update card
         juce::String instanceId;    // what "Copy ID" copies
         UrlOpener::Hyperlink downloadUpdateLink;
@@ -101,8 +106,12 @@ public:
         UrlOpener::Hyperlink termsLink;
         UrlOpener::Hyperlink noticesLink;
         UrlOpener::Hyperlink extraLink;
+        std::vector<std::unique_ptr<AccessibleText>> readings; // one a text block
+        int readingOrder = 0;
 
     private:
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
         // Each part takes the top of its first line and gives the top of what follows it.
         int layOutUpdateCard (int textWidth);
         int layOutSections (int rowTop, int textWidth);
@@ -154,6 +163,7 @@ private:
     void layOutCard (juce::Rectangle<int> card) override;
     bool keyPressedOnCard (const juce::KeyPress&) override;
     void closed() override;
+    void globalFocusChanged (juce::Component* focused) override;
     void setUpIconButton (juce::DrawableButton& button, const juce::String& svg, const juce::String& tooltip,
                           const juce::String& url);
 
@@ -166,6 +176,8 @@ private:
     juce::DrawableButton emailButton { "Email", juce::DrawableButton::ImageFitted };
     juce::DrawableButton documentationButton { "Documentation", juce::DrawableButton::ImageFitted };
     juce::TooltipWindow tooltipWindow;
+    AccessibleText titleReading;
+    AccessibleText versionReading;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelpDialog)
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogLook.h"
+#include "KeyboardFocus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,10 @@ namespace kelvor
     parent's other overlays, so the consent screen is never covered by help.
 
     A dialog gives the card's size and lays out and paints what is on it; opening, closing, the
-    keyboard focus and the stacking are done here, in one way for all.
+    keyboard focus and the stacking are done here, in one way for all. For the keyboard and for
+    screen readers an open overlay is a dialog of its own: it takes the focus when it opens and
+    gives it back where it was when it closes, Tab goes round its controls without leaving it,
+    and what lies beneath it is hidden from screen readers while it is open.
 */
 class Overlay : public juce::Component
 {
@@ -31,7 +35,8 @@ public:
     /** Covers the parent, shows above every lower layer and takes the keyboard focus. */
     void show();
 
-    /** Hides it and hands the keyboard focus to the overlay that is then on top, if any. */
+    /** Hides it and gives the keyboard focus back to where it was when the overlay opened; failing
+        that, to the overlay then on top or to the first control beneath. */
     void close();
 
     /** Sizes the parent's overlays to it and puts them in layer order above its other children,
@@ -53,6 +58,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusGained (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
 protected:
     /** What lies on the card, painted over its frame and under its border. */
@@ -71,12 +79,16 @@ protected:
     void setClosesOnEscape (bool shouldClose) noexcept { closesOnEscape = shouldClose; }
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    bool moveFocusInside (bool forwards);
     static void restack (juce::Component& parent);
 
     const Layer layer;
     DialogLook look;
     const DialogLook::Frame cardFrame;
     bool closesOnEscape = true;
+    juce::Component::SafePointer<juce::Component> focusBeforeOpening;
+    KeyboardFocus::PointerWatcher pointerWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Overlay)
 };

@@ -29,6 +29,12 @@ Host::Host()
     setAlwaysOnTop (true);
 }
 
+std::unique_ptr<juce::AccessibilityHandler> Host::createAccessibilityHandler()
+{
+    // A place for menus, nothing to read; a menu inside it is read as a menu.
+    return createIgnoredAccessibilityHandler (*this);
+}
+
 juce::PopupMenu::Options placeMenu (const juce::PopupMenu::Options& options)
 {
     auto* target = options.getTargetComponent();

@@ -90,11 +90,23 @@ SupportDialog::SupportDialog (Config c)
       requestClient ({ config.endpointUrl, requestTimeoutMs })
 {
     setName (Texts::componentName);
+    setTitle (Texts::title);
+
+    titleReading.setText (Texts::title);
+    replyLabelReading.setText (Texts::replyLabel);
+    problemLabelReading.setText (Texts::problemLabel);
+    privacyNoteReading.setText (Texts::privacyNote);
+
+    for (auto* reading :
+         { &titleReading, &replyLabelReading, &problemLabelReading, &privacyNoteReading, &statusReading })
+        addChildComponent (*reading);
 
     configureInput (replyEmailEditor, Texts::replyLabel, maximumEmailLength, Texts::replyPlaceholder);
+    replyEmailEditor.setTitle (Texts::replyLabel);
     replyEmailEditor.setMultiLine (false);
 
     configureInput (problemEditor, "Problem description", maximumMessageLength, Texts::problemPlaceholder);
+    problemEditor.setTitle (Texts::problemLabel);
     problemEditor.setMultiLine (true, true);
     problemEditor.setReturnKeyStartsNewLine (true);
     problemEditor.setScrollbarsShown (true);
@@ -134,6 +146,7 @@ void SupportDialog::configureInput (juce::TextEditor& editor, const juce::String
     editor.setName (name);
     editor.setInputRestrictions (maximumLength);
     editor.setTextToShowWhenEmpty (placeholder, Colours::secondaryText.withAlpha (0.72f));
+    editor.setDescription (placeholder); // the hint a screen reader gives with the field's name
     editor.setColour (juce::TextEditor::backgroundColourId, Colours::band);
     editor.setColour (juce::TextEditor::textColourId, Colours::text);
     editor.setColour (juce::TextEditor::outlineColourId, Colours::border.withAlpha (0.72f));
@@ -166,6 +179,7 @@ void SupportDialog::open (const juce::String& initialReplyEmail)
         replyEmailEditor.setText (initialReplyEmail.trim(), false);
 
     statusText.clear();
+    statusReading.setText ({});
     statusIsError = false;
     sent = false;
 
@@ -202,6 +216,14 @@ void SupportDialog::setStatus (const juce::String& text, bool isError)
     statusText = text;
     statusIsError = isError;
     repaint (statusBounds);
+
+    // Said at once, wherever the focus is: the outcome of Send is read without looking for it.
+    statusReading.setText (text);
+
+    using Priority = juce::AccessibilityHandler::AnnouncementPriority;
+
+    if (text.isNotEmpty() && isVisible())
+        juce::AccessibilityHandler::postAnnouncement (text, isError ? Priority::high : Priority::medium);
 }
 
 void SupportDialog::sendRequest()
@@ -317,6 +339,12 @@ void SupportDialog::layOutCard (juce::Rectangle<int> card)
     content.removeFromTop (Layout::toggleGap);
     privacyNoteBounds = content.removeFromTop (Layout::privacyHeight);
     statusBounds = content.removeFromTop (Layout::statusHeight);
+
+    titleReading.setBounds (header.reduced (Layout::contentInsetX, 0));
+    replyLabelReading.setBounds (replyLabelBounds);
+    problemLabelReading.setBounds (problemLabelBounds);
+    privacyNoteReading.setBounds (privacyNoteBounds);
+    statusReading.setBounds (statusBounds);
 }
 
 void SupportDialog::paintCard (juce::Graphics& g, juce::Rectangle<int> card)

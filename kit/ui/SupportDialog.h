@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessibleText.h"
 #include "Overlay.h"
 #include "services/SupportRequestClient.h"
 
@@ -84,6 +85,9 @@ private:
     bool sent = false;
 
     juce::Rectangle<int> replyLabelBounds, problemLabelBounds, privacyNoteBounds, statusBounds;
+
+    // The painted texts as a screen reader reads them.
+    AccessibleText titleReading, replyLabelReading, problemLabelReading, privacyNoteReading, statusReading;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SupportDialog)
 };

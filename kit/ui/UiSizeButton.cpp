@@ -13,7 +13,6 @@ constexpr float menuFontHeight = 14.0f;
 constexpr int menuItemHeight = 24;
 constexpr int minimumMenuItemHeight = 16;
 constexpr int popupMenuOwnMargin = 24;
-constexpr float focusOutlineThickness = 2.0f;
 } // namespace
 
 //==============================================================================
@@ -59,6 +58,9 @@ UiSizeButton::~UiSizeButton()
 void UiSizeButton::refresh()
 {
     setButtonText ("UI " + juce::String (juce::roundToInt (scale.getScale() * 100.0)) + "%");
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 //==============================================================================
@@ -98,6 +100,9 @@ void UiSizeButton::showScaleMenu()
     menu.setLookAndFeel (&menuLookAndFeel);
     menuOpen = true;
 
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::structureChanged);
+
     auto options = PopupMenuPlacement::placeMenu (juce::PopupMenu::Options()
                                                       .withTargetComponent (this)
                                                       .withMaximumNumColumns (1)
@@ -124,6 +129,9 @@ void UiSizeButton::menuItemChosen (int itemId)
 {
     menuOpen = false;
 
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::structureChanged);
+
     const auto& config = scale.getConfig();
 
     for (auto percentage : presetPercentages)
@@ -138,18 +146,14 @@ void UiSizeButton::menuItemChosen (int itemId)
 //==============================================================================
 void UiSizeButton::mouseDown (const juce::MouseEvent& e)
 {
-    focusFromKeyboard = false;
+    KeyboardFocus::pointerPressed();
     repaint();
     juce::TextButton::mouseDown (e);
 }
 
 void UiSizeButton::focusGained (FocusChangeType cause)
 {
-    if (cause == focusChangedByTabKey)
-        focusFromKeyboard = true;
-    else if (cause == focusChangedByMouseClick)
-        focusFromKeyboard = false;
-
+    KeyboardFocus::focusChanged (cause);
     juce::TextButton::focusGained (cause);
 }
 
@@ -157,12 +161,59 @@ void UiSizeButton::paintButton (juce::Graphics& g, bool isHighlighted, bool isDo
 {
     juce::TextButton::paintButton (g, isHighlighted, isDown);
 
-    if (focusFromKeyboard && hasKeyboardFocus (false))
+    if (KeyboardFocus::isMarkShownOn (*this))
+        KeyboardFocus::drawMark (g, getLocalBounds(), findColour (juce::TextButton::textColourOffId));
+}
+
+//==============================================================================
+namespace
+{
+class UiSizeAccessibility : public juce::AccessibilityHandler
+{
+public:
+    explicit UiSizeAccessibility (UiSizeButton& b)
+        : juce::AccessibilityHandler (b, juce::AccessibilityRole::button,
+                                      juce::AccessibilityActions()
+                                          .addAction (juce::AccessibilityActionType::press,
+                                                      [&b] { b.triggerClick(); })
+                                          .addAction (juce::AccessibilityActionType::showMenu,
+                                                      [&b] { b.triggerClick(); }),
+                                      { std::make_unique<Value> (b) }),
+          button (b)
     {
-        g.setColour (findColour (juce::TextButton::textColourOffId));
-        g.drawRect (juce::Rectangle<float> (1.0f, 1.0f, (float) juce::jmax (0, getWidth() - 2),
-                                            (float) juce::jmax (0, getHeight() - 2)),
-                    focusOutlineThickness);
     }
+
+    juce::String getTitle() const override { return UiSizeButton::accessibleTitle; }
+    juce::String getHelp() const override { return button.getTooltip(); }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        auto state = juce::AccessibilityHandler::getCurrentState().withExpandable();
+        return button.isMenuOpen() ? state.withExpanded() : state.withCollapsed();
+    }
+
+private:
+    // The size alone ("100%"): the title already says what it is.
+    struct Value : public juce::AccessibilityTextValueInterface
+    {
+        explicit Value (UiSizeButton& b) : button (b) {}
+
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override
+        {
+            return button.getButtonText().fromFirstOccurrenceOf ("UI ", false, false);
+        }
+        void setValueAsString (const juce::String&) override {}
+
+        UiSizeButton& button;
+    };
+
+    UiSizeButton& button;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> UiSizeButton::createAccessibilityHandler()
+{
+    return std::make_unique<UiSizeAccessibility> (*this);
 }
 } // namespace kelvor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorScale.h"
+#include "KeyboardFocus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,7 +10,8 @@ namespace kelvor
 /**
     The editor's UI-size control: shows the scale (for example "UI 100%") and opens a menu of
     preset sizes that sets it. Reachable with Tab; a click leaves the keyboard focus where it
-    was, and the focus outline shows only for focus that came from the keyboard.
+    was, and the focus outline shows only while the keyboard is in use (`KeyboardFocus`). A
+    screen reader finds it as "UI size", with the size as its value and the menu as expandable.
 */
 class UiSizeButton : public juce::TextButton
 {
@@ -27,6 +29,8 @@ public:
     };
 
     explicit UiSizeButton (EditorScale& scale);
+
+    static constexpr const char* accessibleTitle = "UI size";
     ~UiSizeButton() override;
 
     /** Shows the scale's current factor. */
@@ -40,8 +44,12 @@ public:
     void focusGained (FocusChangeType) override;
     void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
 
+    bool isMenuOpen() const noexcept { return menuOpen; }
+
 private:
     friend class UiSizeButtonTestAccess;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     void showScaleMenu();
     juce::PopupMenu buildScaleMenu() const;
@@ -50,7 +58,6 @@ private:
     EditorScale& scale;
     MenuLookAndFeel menuLookAndFeel;
     bool menuOpen = false;
-    bool focusFromKeyboard = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiSizeButton)
 };

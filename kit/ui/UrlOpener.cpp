@@ -1,5 +1,7 @@
 #include "UrlOpener.h"
 
+#include "KeyboardFocus.h"
+
 namespace kelvor
 {
 UrlOpener::Handler& UrlOpener::getHandler()
@@ -58,5 +60,44 @@ void UrlOpener::Hyperlink::clicked()
 void UrlOpener::Hyperlink::clicked (const juce::ModifierKeys&)
 {
     clicked();
+}
+
+void UrlOpener::Hyperlink::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)
+{
+    juce::HyperlinkButton::paintButton (g, isHighlighted, isDown);
+
+    if (KeyboardFocus::isMarkShownOn (*this))
+        KeyboardFocus::drawMark (g, getLocalBounds(), findColour (juce::HyperlinkButton::textColourId));
+}
+
+namespace
+{
+class LinkAccessibility : public juce::AccessibilityHandler
+{
+public:
+    explicit LinkAccessibility (UrlOpener::Hyperlink& l)
+        : juce::AccessibilityHandler (
+              l, juce::AccessibilityRole::hyperlink,
+              juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&l] { l.triggerClick(); })),
+          link (l)
+    {
+    }
+
+    juce::String getTitle() const override
+    {
+        const auto title = link.getTitle();
+        return title.isNotEmpty() ? title : link.getButtonText() + UrlOpener::Hyperlink::opensInBrowser;
+    }
+
+    juce::String getHelp() const override { return link.getTooltip(); }
+
+private:
+    UrlOpener::Hyperlink& link;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> UrlOpener::Hyperlink::createAccessibilityHandler()
+{
+    return std::make_unique<LinkAccessibility> (*this);
 }
 } // namespace kelvor

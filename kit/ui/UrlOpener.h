@@ -41,19 +41,27 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedHandler)
     };
 
-    /** A hyperlink that opens its address through `open`. */
+    /** A hyperlink that opens its address through `open`. A screen reader reads its text with
+        " (opens in your browser)", unless it was given a title of its own; it shows the focus
+        mark in its text colour. */
     class Hyperlink : public juce::HyperlinkButton
     {
     public:
         Hyperlink() = default;
         Hyperlink (const juce::String& linkText, const juce::URL& address);
 
+        static constexpr const char* opensInBrowser = " (opens in your browser)";
+
     protected:
+        void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
+
         // Both overloads, so every click goes through the opener, never the framework's browser call.
         void clicked() override;
         void clicked (const juce::ModifierKeys&) override;
 
     private:
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Hyperlink)
     };
 

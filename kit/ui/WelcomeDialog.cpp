@@ -81,7 +81,16 @@ WelcomeDialog::WelcomeDialog (TelemetryClient& client, Config config)
       termsLink ("Terms & Privacy", juce::URL (config.termsUrl))
 {
     setName ("Welcome to " + productName);
+    setTitle (getName());
     setClosesOnEscape (false);
+
+    titleReading.setText (getName());
+    descriptionReading.setText (description);
+    privacyHeadingReading.setText (privacyHeading);
+    consentReading.setText (TelemetryClient::getConsentDescription());
+
+    for (auto* reading : { &titleReading, &descriptionReading, &privacyHeadingReading, &consentReading })
+        addChildComponent (*reading);
 
     consentToggle.setButtonText ("Help improve " + productName);
     consentToggle.setToggleState (true, juce::dontSendNotification);
@@ -181,6 +190,11 @@ void WelcomeDialog::layOutCard (juce::Rectangle<int> card)
     privacyHeadingArea = take (headingHeight);
     consentToggle.setBounds (take (toggleHeight));
     consentTextArea = take (measureText (TelemetryClient::getConsentDescription(), inner));
+
+    titleReading.setBounds (header.reduced (padding, 0));
+    descriptionReading.setBounds (descriptionArea);
+    privacyHeadingReading.setBounds (privacyHeadingArea);
+    consentReading.setBounds (consentTextArea);
 }
 
 void WelcomeDialog::drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessibleText.h"
 #include "Overlay.h"
 #include "UrlOpener.h"
 #include "services/TelemetryClient.h"
@@ -64,6 +65,7 @@ private:
     UrlOpener::Hyperlink termsLink;
     juce::TextButton continueButton { "Continue" };
     juce::Rectangle<int> descriptionArea, privacyHeadingArea, consentTextArea;
+    AccessibleText titleReading, descriptionReading, privacyHeadingReading, consentReading;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WelcomeDialog)
 };

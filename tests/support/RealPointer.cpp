@@ -113,6 +113,17 @@ void RealPointer::press (const juce::String& keyName)
     pumpMessages (100);
 }
 
+void RealPointer::focusWindow (juce::Component& window)
+{
+    if (auto* peer = window.getPeer())
+    {
+        const auto window = juce::String ((juce::pointer_sized_uint) peer->getNativeHandle());
+        run ({ "xdotool", "windowfocus", "--sync", window });
+    }
+
+    pumpMessages (100);
+}
+
 void RealPointer::saveScreenshot (const juce::String& fileName)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)

@@ -38,8 +38,12 @@ public:
     /** Types the text on the keyboard into whatever has the X server's input focus. */
     void type (const juce::String& text);
 
-    /** Presses one key by its X name ("Escape", "Return"). */
+    /** Presses one key by its X name ("Escape", "Return", "shift+Tab"). */
     void press (const juce::String& keyName);
+
+    /** Gives the window the X server's keyboard focus, as a window manager does when a window is
+        chosen, without touching the pointer. */
+    void focusWindow (juce::Component& window);
 
     /** Writes the whole screen into the screenshots folder beside the test binary. */
     static void saveScreenshot (const juce::String& fileName);

@@ -20,7 +20,7 @@ public:
     void showMenu() { button.showScaleMenu(); }
     void choose (int itemId) { button.menuItemChosen (itemId); }
     bool isMenuOpen() const { return button.menuOpen; }
-    bool focusFromKeyboard() const { return button.focusFromKeyboard; }
+    bool focusFromKeyboard() const { return KeyboardFocus::isKeyboardInUse(); }
 
 private:
     UiSizeButton& button;

@@ -17,16 +17,22 @@ public:
     {
         setClosesOnEscape (closesOnEscape);
         addAndMakeVisible (field);
+        addAndMakeVisible (ok);
     }
 
     juce::Rectangle<int> getCardBounds() const override { return centreCard (getLocalBounds(), 8, 8, 200, 100); }
 
     juce::TextEditor field;
+    juce::TextButton ok { "OK" }; // below the field
     int closings = 0;
 
 private:
     void paintCard (juce::Graphics&, juce::Rectangle<int>) override {}
-    void layOutCard (juce::Rectangle<int> card) override { field.setBounds (card.reduced (10)); }
+    void layOutCard (juce::Rectangle<int> card) override
+    {
+        field.setBounds (card.reduced (10));
+        ok.setBounds (card.getX(), card.getBottom() - 8, card.getWidth(), 8);
+    }
     void closed() override { ++closings; }
 };
 
@@ -140,6 +146,55 @@ TEST (Overlay, RelayoutKeepsTheFocusAndClosingHandsItDownOnScreen)
     // Closed: the overlay beneath takes the keys, so a second Escape closes it too.
     s.support.close();
     EXPECT_TRUE (s.help.hasKeyboardFocus (false));
+
+    s.parent.removeFromDesktop();
+}
+
+TEST (Overlay, TabStaysInsideAndClosingGivesTheFocusBackOnScreen)
+{
+    if (! test::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    test::quietXErrors();
+    Stack s;
+    s.parent.addToDesktop (0);
+    s.parent.setVisible (true);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return s.parent.isShowing(); }, 5000));
+
+    // Opened from a control beneath: the overlay takes the focus.
+    s.control.grabKeyboardFocus();
+    s.help.show();
+    ASSERT_TRUE (s.help.hasKeyboardFocus (false));
+
+    // Tab from the overlay itself goes to its first control, Shift-Tab to its last; from there
+    // the keys go round its controls and never reach the control beneath.
+    auto* peer = s.parent.getPeer();
+    const juce::KeyPress tab (juce::KeyPress::tabKey), backTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    EXPECT_TRUE (peer->handleKeyPress (tab));
+    EXPECT_TRUE (s.help.field.hasKeyboardFocus (true));
+
+    for (auto* expected : { static_cast<juce::Component*> (&s.help.ok), static_cast<juce::Component*> (&s.help.field),
+                            static_cast<juce::Component*> (&s.help.ok) })
+    {
+        EXPECT_TRUE (peer->handleKeyPress (tab));
+        EXPECT_TRUE (expected->hasKeyboardFocus (true));
+    }
+
+    s.help.grabKeyboardFocus();
+    EXPECT_TRUE (peer->handleKeyPress (backTab));
+    EXPECT_TRUE (s.help.ok.hasKeyboardFocus (false));
+
+    // Escape gives the focus back to the control it came from.
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (s.help.isVisible());
+    EXPECT_TRUE (s.control.hasKeyboardFocus (false));
+
+    // A screen reader reads only the overlay on top while one is open.
+    s.support.show();
+    EXPECT_FALSE (s.control.isAccessible());
+    EXPECT_TRUE (s.support.isAccessible());
+    s.support.close();
+    EXPECT_TRUE (s.control.isAccessible());
 
     s.parent.removeFromDesktop();
 }
