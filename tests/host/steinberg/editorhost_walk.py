@@ -27,6 +27,7 @@ SIZE_BUTTON = (348 + 39, 96 + 12)
 SIZE_BUTTON_BOTTOM = 96 + 24
 ENABLED_SWITCH = (84, 266)
 ENABLED_SWITCH_SIZE = (96, 38)
+EMPTY_SPOT = (300, 190)  # between the description and the divider: nothing to press
 GRIP = 18  # the editor's resize corner, in window pixels
 
 MENU_PERCENTAGES = (75, 90, 100, 115, 125, 150, 175, 200)  # the UI-size menu, top down
@@ -444,6 +445,12 @@ class Walk:
         """Where the pointer waits between steps: outside the host's window."""
         return (state["host"][0] - 30, state["host"][1] - 30)
 
+    def escape(self, state):
+        """Escape, then a press on an empty spot of the editor, as a person goes back to the
+        mouse: a key shows the keyboard focus mark, and a press takes it away again."""
+        self.key("Escape")
+        self.click(self.at(state, EMPTY_SPOT))
+
     def press_and_undo(self, state, point, area, minimum, undo, what):
         """Clicks a control once the window is at rest under the pointer, waits for area to
         change, undoes it, and waits for the window to look as before, the pointer away."""
@@ -467,7 +474,7 @@ class Walk:
 
         below = (editor[0], self.at(state, (0, SIZE_BUTTON_BOTTOM))[1], editor[2], round(60 * s))
         self.press_and_undo(state, self.at(state, SIZE_BUTTON), below, round(400 * s * s),
-                            lambda: self.key("Escape"), f"{label}: the UI-size menu opened and closed with Escape")
+                            lambda: self.escape(state), f"{label}: the UI-size menu opened and closed with Escape")
 
         switch = self.at(state, ENABLED_SWITCH)
         area = (switch[0] - round(ENABLED_SWITCH_SIZE[0] * s / 2), switch[1] - round(ENABLED_SWITCH_SIZE[1] * s / 2),
@@ -476,7 +483,7 @@ class Walk:
                             f"{label}: the Enabled switch off and on again")
 
         self.press_and_undo(state, self.at(state, HELP_BUTTON), editor, editor[2] * editor[3] // 4,
-                            lambda: self.key("Escape"), f"{label}: help opened and closed with Escape")
+                            lambda: self.escape(state), f"{label}: help opened and closed with Escape")
         say("  controls answer: the UI-size menu, Enabled, help")
 
     # --- the walk ------------------------------------------------------------------------------
@@ -519,7 +526,7 @@ class Walk:
         def close_help():
             self.settled(state["editor"], "help drawn")
             self.screenshot("help")
-            self.key("Escape")
+            self.escape(state)
 
         self.press_and_undo(state, self.at(state, HELP_BUTTON), state["editor"],
                             state["editor"][2] * state["editor"][3] // 4, close_help, "help opened and closed with Escape")
