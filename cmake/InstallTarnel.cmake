@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs when installing (`cmake --install`, CPack): CMAKE_INSTALL_PREFIX is the prefix of that
 # moment, and file(INSTALL) puts DESTDIR in front of every destination. The paths of the built
 # products come from the install code before this script (cmake/Packaging.cmake).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing and packages (Linux). `cmake --install build` puts the plug-ins into the user's own
 # folders (~/.vst3, ~/.lv2) and the Standalone app with its desktop entry into ~/.local. Given a
 # prefix (`--prefix /usr`, or CMAKE_INSTALL_PREFIX when configuring) they go where Debian's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Windows x64 specifics, cross-built with MinGW-w64 (tools/build-windows.sh): the module's
 # version resource, the zip a user unpacks into their VST3 folder, and Wine to run the Windows
 # tests.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes what is shipped, into build/packages/:
 #   tarnel_<version>_amd64.deb            the Debian package (CPack; /usr/lib/vst3, /usr/lib/lv2,
 #                                         /usr/bin/tarnel and its desktop entry)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libraries that JUCE needs and Debian has no MinGW package of (libpng, libjpeg-turbo),
 # statically for Windows x64, from Debian's own source packages, into the prefix given.
 # zlib comes from libz-mingw-w64-dev. Does nothing when the prefix is already complete.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs the whole test suite: the Linux build's
 # tests, the same suites under AddressSanitizer and ThreadSanitizer, the fuzz targets, the
 # Windows x64 module cross-built and checked under Wine with its installer, the Linux arm64

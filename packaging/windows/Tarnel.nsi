@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Tarnel's Windows installer, built by packaging/windows/make-installer.sh, which defines
 ;   VERSION         x.y.z, the project's version
 ;   OUTFILE         the installer to write

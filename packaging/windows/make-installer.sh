@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Windows installer from the cross-built bundle with NSIS (makensis):
 #   make-installer.sh BUNDLE VERSION OUTPUT [WEBSITE]
 # Signed, the installer and the uninstaller inside it, when TARNEL_SIGNING_PFX names a PKCS#12

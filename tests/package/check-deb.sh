@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing: `cmake --install` puts everything into the user's own folders. The Debian package
 # as a user gets it: CPack makes it from the build; its control data names it and declares the
 # libraries it needs; Debian's lintian finds neither errors nor warnings, and the symbols

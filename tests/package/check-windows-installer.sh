@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows installer as a musician and a deployment tool use it, under Wine in a prefix of the
 # test's own (WORK/wine, made afresh): the build's installer carries its version resource and no
 # signature; an installer of a lower version, whose bundle held one file more, installs silently;
