@@ -54,6 +54,10 @@ public:
         juce::String termsUrl;
         juce::String noticesUrl;
         juce::String mcpUrl;
+
+        // The notices shipped with the product; the link opens this file while it exists, so
+        // they read offline, and the notices page otherwise.
+        juce::File noticesFile;
     };
 
     /** The scrolling body. Texts are laid out once per `updateLayout` and only drawn by `paint`.

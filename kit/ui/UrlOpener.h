@@ -26,6 +26,11 @@ public:
     /** Whether `open` would pass the address on. */
     static bool isOpenable (const juce::URL& url);
 
+    /** Opens a file the product ships (its notices) with the system's viewer; the handler gets
+        its file:// address. Never for an address from outside: those go through `open`.
+        Returns whether the file exists and was passed on. */
+    static bool openShippedFile (const juce::File& file);
+
     /** Replaces the browser; an empty handler restores it. */
     static void setHandler (Handler handler);
 
@@ -49,12 +54,19 @@ public:
         Hyperlink() = default;
         Hyperlink (const juce::String& linkText, const juce::URL& address);
 
+        /** A file shipped with the product that a click opens instead of the address, so the
+            link works offline; the address remains for when the file is missing. */
+        void setShippedFile (const juce::File& file) { shippedFile = file; }
+        const juce::File& getShippedFile() const { return shippedFile; }
+
     protected:
         // Both overloads, so every click goes through the opener, never the framework's browser call.
         void clicked() override;
         void clicked (const juce::ModifierKeys&) override;
 
     private:
+        juce::File shippedFile;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Hyperlink)
     };
 

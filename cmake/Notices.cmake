@@ -1,0 +1,38 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The notices: what the binaries are made of and under which licences, found on the build
+# machine by packaging/components.py from the build's own cache. They ship inside each bundle
+# (help's notices link opens them there, offline), in the tarballs and the installer, and are
+# the Debian package's copyright file. Written while building: the cache is complete only then.
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(TARNEL_NOTICES "${CMAKE_BINARY_DIR}/notices/NOTICES.txt")
+add_custom_command(OUTPUT "${TARNEL_NOTICES}"
+    COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/packaging/components.py" notices
+            "${CMAKE_BINARY_DIR}" "${TARNEL_NOTICES}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/packaging/components.py" "${CMAKE_BINARY_DIR}/CMakeCache.txt"
+    COMMENT "Writing the notices"
+    VERBATIM)
+add_custom_target(tarnel_notices DEPENDS "${TARNEL_NOTICES}")
+
+# VST3: Contents/Resources, the bundle's folder for what is not code; LV2: the bundle's top.
+set(vst3_resources "${TARNEL_VST3_BUNDLE}/Contents/Resources")
+add_dependencies(Tarnel_VST3 tarnel_notices)
+add_custom_command(TARGET Tarnel_VST3 POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${vst3_resources}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${TARNEL_NOTICES}" "${vst3_resources}/NOTICES.txt"
+    VERBATIM)
+
+if(WIN32)
+    # Windows has no system copy of the GPL's text to point at: it travels in the bundle.
+    add_custom_command(TARGET Tarnel_VST3 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/LICENSE" "${vst3_resources}/LICENSE.txt"
+        VERBATIM)
+endif()
+
+if(TARGET Tarnel_LV2)
+    add_dependencies(Tarnel_LV2 tarnel_notices)
+    add_custom_command(TARGET Tarnel_LV2 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E copy "${TARNEL_NOTICES}" "${TARNEL_LV2_BUNDLE}/NOTICES.txt"
+        VERBATIM)
+endif()
