@@ -45,10 +45,6 @@ LICENCES = {
     "mingw-w64": "ZPL-2.1 AND MIT",
 }
 
-# The system's C and C++ runtime: linked by every program, named in the bill of materials but
-# not among the notices of what we distribute.
-RUNTIME = {"glibc", "gcc-12"}
-
 # Components that come inside Debian's JUCE, each with its folder below JUCE's modules.
 JUCE_PARTS = [
     ("VST3 SDK", "juce_audio_processors/format_types/VST3_SDK", "GPL-3.0-only AND BSD-3-Clause"),
@@ -124,7 +120,7 @@ def linked_libraries(files, values):
     found = {}
     for file in files:
         origin = debian_package(file)
-        found.setdefault(origin["source"], dict(name=origin["source"], version=origin["version"],
+        found.setdefault(origin["package"], dict(name=origin["package"], version=origin["version"],
                                                 licence=LICENCES.get(origin["source"]), origin=origin,
                                                 compiled=False))
     return list(found.values())
@@ -339,11 +335,11 @@ def notices(build, output):
         files += [f for f in needed(files[0], values) if "libssl" in os.path.basename(f)]
         for library in linked_libraries(files, values):
             origin = library["origin"]
-            text += LINKED_STANZA.format(name=library["name"], package=origin["package"],
+            text += LINKED_STANZA.format(name=origin["source"], package=origin["package"],
                                          licence=library["licence"].replace(" ", "-").replace("-OR-", " or ")
                                          .replace("-AND-", " and "),
                                          body=textwrap.fill(
-                                             f"{WHAT[library['name']]} Debian package {origin['package']} "
+                                             f"{WHAT[origin['source']]} Debian package {origin['package']} "
                                              f"{origin['version']} (source {origin['source']}), linked by the "
                                              "binaries from the system and not shipped with them: its "
                                              f"copyright file /usr/share/doc/{origin['package']}/copyright "

@@ -93,6 +93,6 @@ sbom=("build:$(linux_binaries build)" "build-arm64:$(linux_binaries build-arm64)
 [ "$windows" = no ] || sbom+=("build-windows:")
 python3 packaging/components.py sbom "$out/Tarnel-${version}.spdx.json" "$version" "${sbom[@]}"
 
-(cd "$out" && sha256sum -- *.deb *.tar.gz $(ls *.exe *.zip 2> /dev/null) > SHA256SUMS)
+(cd "$out" && sha256sum -- *.deb *.tar.gz $(ls *.exe *.zip 2> /dev/null) *.spdx.json > SHA256SUMS)
 echo "Packages in $out:"
 (cd "$out" && ls -l && cat SHA256SUMS)
