@@ -6,11 +6,28 @@
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
+# What the script cannot read from the cache (a toolchain's settings are not kept there); the
+# bill of materials reads it again when packaging (tools/package.sh).
+if(WIN32)
+    set(static_libraries "${PNG_LIBRARY_RELEASE};${JPEG_LIBRARY_RELEASE};${ZLIB_LIBRARY_RELEASE}")
+else()
+    set(static_libraries "")
+endif()
+set(TARNEL_BUILD_FACTS "${CMAKE_BINARY_DIR}/notices/build.txt")
+file(CONFIGURE OUTPUT "${TARNEL_BUILD_FACTS}" CONTENT "version=@PROJECT_VERSION@
+system=@CMAKE_SYSTEM_NAME@
+triplet=@CMAKE_LIBRARY_ARCHITECTURE@
+compiler=@CMAKE_CXX_COMPILER@
+juce_modules=@JUCE_MODULES_DIR@
+website=@TARNEL_SERVICE_BASE_URL@
+static_libraries=@static_libraries@
+" @ONLY)
+
 set(TARNEL_NOTICES "${CMAKE_BINARY_DIR}/notices/NOTICES.txt")
 add_custom_command(OUTPUT "${TARNEL_NOTICES}"
     COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/packaging/components.py" notices
             "${CMAKE_BINARY_DIR}" "${TARNEL_NOTICES}"
-    DEPENDS "${PROJECT_SOURCE_DIR}/packaging/components.py" "${CMAKE_BINARY_DIR}/CMakeCache.txt"
+    DEPENDS "${PROJECT_SOURCE_DIR}/packaging/components.py" "${TARNEL_BUILD_FACTS}"
     COMMENT "Writing the notices"
     VERBATIM)
 add_custom_target(tarnel_notices DEPENDS "${TARNEL_NOTICES}")

@@ -58,12 +58,12 @@ def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
-def cache(build):
+def facts(build):
+    """What the build's configuration recorded for this script (cmake/Notices.cmake)."""
     values = {}
-    for line in (Path(build) / "CMakeCache.txt").read_text().splitlines():
-        match = re.match(r"^([A-Za-z0-9_]+):[A-Z]+=(.*)$", line)
-        if match:
-            values[match.group(1)] = match.group(2)
+    for line in (Path(build) / "notices/build.txt").read_text().splitlines():
+        key, _, value = line.partition("=")
+        values[key] = value
     return values
 
 
@@ -88,8 +88,8 @@ def vst3_version(modules):
 
 
 def juce_components(build):
-    values = cache(build)
-    modules = Path(values["JUCE_MODULES_DIR"])
+    values = facts(build)
+    modules = Path(values["juce_modules"])
     juce = debian_package(modules / "juce_core/juce_core.h")
     found = [dict(name="JUCE", version=juce["version"].split("+")[0].split("-")[0], licence=LICENCES["juce"],
                   origin=juce, compiled=True)]
@@ -104,7 +104,7 @@ def juce_components(build):
 def needed(binary, values):
     """The shared libraries an ELF binary names, as the build machine's files for its architecture."""
     names = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", run("readelf", "-d", binary))
-    triplet = values.get("CMAKE_LIBRARY_ARCHITECTURE") or run("gcc", "-print-multiarch").strip()
+    triplet = values["triplet"]
     files = []
     for name in names:
         for folder in (f"/usr/lib/{triplet}", f"/lib/{triplet}", "/usr/lib", "/lib"):
@@ -140,7 +140,8 @@ def linux_components(build, binaries):
 
 def windows_components(build):
     found, values = juce_components(build)
-    prefix = Path(values["PNG_LIBRARY_RELEASE"]).parent.parent
+    png, jpeg, zlib = values["static_libraries"].split(";")
+    prefix = Path(png).parent.parent
     sources = {}
     for line in (prefix / "sources.txt").read_text().splitlines():
         source, version, tarball, sha256 = line.split()
@@ -149,10 +150,9 @@ def windows_components(build):
         origin = sources[source]
         found.append(dict(name=source, version=origin["version"], licence=LICENCES[source], origin=origin,
                           compiled=True))
-    for library in (values["ZLIB_LIBRARY_RELEASE"], values["CMAKE_CXX_COMPILER"],
-                    "/usr/x86_64-w64-mingw32/lib/libmingw32.a"):
-        path = library if os.path.isabs(library) else run("sh", "-c", f"command -v {library}").strip()
-        origin = debian_package(path)
+    # zlib, and the compiler's and MinGW-w64's runtimes, linked statically.
+    for library in (zlib, values["compiler"], "/usr/x86_64-w64-mingw32/lib/libmingw32.a"):
+        origin = debian_package(library)
         found.append(dict(name=origin["source"], version=origin["version"], licence=LICENCES[origin["source"]],
                           origin=origin, compiled=True))
     return found
@@ -307,13 +307,13 @@ LINUX_LIBRARIES = ["libcurl.so.4", "libpng16.so.16", "libjpeg.so.62", "libfreety
 def notices(build, output):
     found, values = juce_components(build)
     juce, vst3 = found[0], found[1]
-    website = values.get("TARNEL_SERVICE_BASE_URL", "")
+    website = values["website"]
     host = re.sub(r"^https://", "", website)
-    version = re.search(r"project\(Tarnel VERSION ([0-9.]+)", (REPOSITORY / "CMakeLists.txt").read_text()).group(1)
+    version = values["version"]
     text = HEADER.format(contact=f"packages@{host}", website=website, version=version)
     text += JUCE_STANZAS.format(juce=juce["version"], juce_package=juce["origin"]["package"],
                                 juce_debian=juce["origin"]["version"], vst3=vst3["version"])
-    windows = values.get("CMAKE_SYSTEM_NAME") == "Windows"
+    windows = values["system"] == "Windows"
     appended = []
     if windows:
         for component in windows_components(build)[len(found):]:
@@ -330,8 +330,7 @@ def notices(build, output):
             appended.append((component["name"], Path(f"/usr/share/doc/{copyright_package}/copyright")))
     else:
         text += LV2_STANZA.format(juce=juce["version"])
-        triplet = values.get("CMAKE_LIBRARY_ARCHITECTURE") or run("gcc", "-print-multiarch").strip()
-        files = [f"/usr/lib/{triplet}/{name}" for name in LINUX_LIBRARIES]
+        files = [f"/usr/lib/{values['triplet']}/{name}" for name in LINUX_LIBRARIES]
         files += [f for f in needed(files[0], values) if "libssl" in os.path.basename(f)]
         for library in linked_libraries(files, values):
             origin = library["origin"]
@@ -385,8 +384,7 @@ def sbom(output, version, builds):
                          "checksums": [{"algorithm": "SHA256", "checksumValue": sha256(patch)}]})
         relationships.append({"spdxElementId": tarnel, "relationshipType": "CONTAINS", "relatedSpdxElement": ident})
     for build, binaries in builds:
-        values = cache(build)
-        if values.get("CMAKE_SYSTEM_NAME") == "Windows":
+        if facts(build)["system"] == "Windows":
             components = windows_components(build)
         else:
             components = linux_components(build, binaries)

@@ -43,7 +43,7 @@ echo "== cmake --install into a user's home"
 home="$work/home"
 (cd "$work" && HOME="$home" cmake --install "$(dirname "$config")" > "$work/install.log" 2>&1) \
     || { cat "$work/install.log" >&2; fail "cmake --install failed"; }
-installed="$(cd "$home" && find . -type f | sort)"
+installed="$(cd "$home" && find . -type f | LC_ALL=C sort)"
 echo "$installed"
 [ "$installed" = "./.local/bin/tarnel
 ./.local/share/applications/tarnel.desktop
@@ -53,8 +53,8 @@ echo "$installed"
 ./.lv2/Tarnel.lv2/libTarnel.so
 ./.lv2/Tarnel.lv2/manifest.ttl
 ./.lv2/Tarnel.lv2/ui.ttl
-./.vst3/Tarnel.vst3/$vst3_binary
-./.vst3/Tarnel.vst3/Contents/Resources/NOTICES.txt" ] || fail "cmake --install put other files into the home folder"
+./.vst3/Tarnel.vst3/Contents/Resources/NOTICES.txt
+./.vst3/Tarnel.vst3/$vst3_binary" ] || fail "cmake --install put other files into the home folder"
 grep -qx "Exec=$home/.local/bin/tarnel" "$home/.local/share/applications/tarnel.desktop" \
     || fail "the user's desktop entry does not start ~/.local/bin/tarnel"
 [ -z "$(ls -A "$work" | grep -vxE 'home|install.log')" ] || fail "cmake --install left files in the folder it ran in"
@@ -77,7 +77,7 @@ dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qE '^ *libcurl4 \(>= 7\.87' \
     || fail "the package does not ask for libcurl4 7.87 or later (quick exit)"
 
 echo "== Files"
-files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
+files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)"
 echo "$files"
 expected="./usr/bin/tarnel
 ./usr/lib/lv2/Tarnel.lv2/NOTICES.txt
@@ -85,8 +85,8 @@ expected="./usr/bin/tarnel
 ./usr/lib/lv2/Tarnel.lv2/libTarnel.so
 ./usr/lib/lv2/Tarnel.lv2/manifest.ttl
 ./usr/lib/lv2/Tarnel.lv2/ui.ttl
-./usr/lib/vst3/Tarnel.vst3/$vst3_binary
 ./usr/lib/vst3/Tarnel.vst3/Contents/Resources/NOTICES.txt
+./usr/lib/vst3/Tarnel.vst3/$vst3_binary
 ./usr/share/applications/tarnel.desktop
 ./usr/share/doc/tarnel/changelog.gz
 ./usr/share/doc/tarnel/copyright
