@@ -239,9 +239,9 @@ License: GPL-3+
  without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.
  See the GNU General Public License for more details.
  .
- The complete text of the GNU General Public License version 3 is in LICENSE beside the
- tarball's and the installer's files, on Debian systems in /usr/share/common-licenses/GPL-3,
- and at https://www.gnu.org/licenses/gpl-3.0.txt.
+ The complete text of the GNU General Public License version 3 is in LICENSE in the tarball,
+ in LICENSE.txt beside these notices in the Windows bundle, on Debian systems in
+ /usr/share/common-licenses/GPL-3, and at https://www.gnu.org/licenses/gpl-3.0.txt.
 
 License: GPL-3
  This program is free software: you can redistribute it and/or modify it under the terms of
@@ -251,9 +251,9 @@ License: GPL-3
  without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.
  See the GNU General Public License for more details.
  .
- The complete text of the GNU General Public License version 3 is in LICENSE beside the
- tarball's and the installer's files, on Debian systems in /usr/share/common-licenses/GPL-3,
- and at https://www.gnu.org/licenses/gpl-3.0.txt.
+ The complete text of the GNU General Public License version 3 is in LICENSE in the tarball,
+ in LICENSE.txt beside these notices in the Windows bundle, on Debian systems in
+ /usr/share/common-licenses/GPL-3, and at https://www.gnu.org/licenses/gpl-3.0.txt.
 """
 
 ISC_TEXT = """

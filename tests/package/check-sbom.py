@@ -115,7 +115,8 @@ def main(folder):
                      f"{by_purl.get((package, arch))}")
             elif package not in ("libc6", "libstdc++6", "libgcc-s1") and f"Debian package {package} " not in notices:
                 fail(f"{deb.name}'s notices do not name {package}, which it links")
-        print(f"{deb.name}: the document lists the {len(sonames)} libraries its binaries link, at the installed versions")
+        if not failures:
+            print(f"{deb.name}: the document lists the {len(sonames)} libraries its binaries link, at the installed versions")
 
     zips = list(folder.glob("*-windows-x64.zip"))
     for archive in zips:
@@ -134,7 +135,8 @@ def main(folder):
             elif compiled and not listed[0]["versionInfo"].split(":")[-1].startswith(compiled.group(1).decode()):
                 fail(f"the Windows module holds {name} {compiled.group(1).decode()}; the document says "
                      f"{listed[0]['versionInfo']}")
-        print(f"{archive.name}: the document lists the libraries compiled into the Windows module")
+        if not failures:
+            print(f"{archive.name}: the document lists the libraries compiled into the Windows module")
 
 
 if __name__ == "__main__":
