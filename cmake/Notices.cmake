@@ -30,26 +30,43 @@ add_custom_command(OUTPUT "${TARNEL_NOTICES}"
     DEPENDS "${PROJECT_SOURCE_DIR}/packaging/components.py" "${TARNEL_BUILD_FACTS}"
     COMMENT "Writing the notices"
     VERBATIM)
-add_custom_target(tarnel_notices DEPENDS "${TARNEL_NOTICES}")
 
-# VST3: Contents/Resources, the bundle's folder for what is not code; LV2: the bundle's top.
-set(vst3_resources "${TARNEL_VST3_BUNDLE}/Contents/Resources")
-add_dependencies(Tarnel_VST3 tarnel_notices)
-add_custom_command(TARGET Tarnel_VST3 POST_BUILD
+# Copies that follow the notices whenever they change, not only when a module is linked; the
+# bundle targets wait for them, so building a bundle alone still fills it.
+# The bundles' folders by hand: JUCE's own paths are generator expressions that an output
+# cannot use. One configuration per build folder (tools/build.sh).
+set(artefacts "${CMAKE_BINARY_DIR}/Tarnel_artefacts/${CMAKE_BUILD_TYPE}")
+set(vst3_resources "${artefacts}/VST3/Tarnel.vst3/Contents/Resources")
+set(lv2_bundle "${artefacts}/LV2/Tarnel.lv2")
+set(TARNEL_BUNDLE_NOTICES "${vst3_resources}/NOTICES.txt")
+add_custom_command(OUTPUT "${vst3_resources}/NOTICES.txt"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${vst3_resources}"
     COMMAND "${CMAKE_COMMAND}" -E copy "${TARNEL_NOTICES}" "${vst3_resources}/NOTICES.txt"
+    DEPENDS "${TARNEL_NOTICES}"
     VERBATIM)
 
 if(WIN32)
     # Windows has no system copy of the GPL's text to point at: it travels in the bundle.
-    add_custom_command(TARGET Tarnel_VST3 POST_BUILD
+    list(APPEND TARNEL_BUNDLE_NOTICES "${vst3_resources}/LICENSE.txt")
+    add_custom_command(OUTPUT "${vst3_resources}/LICENSE.txt"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${vst3_resources}"
         COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/LICENSE" "${vst3_resources}/LICENSE.txt"
+        DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE"
         VERBATIM)
 endif()
 
 if(TARGET Tarnel_LV2)
-    add_dependencies(Tarnel_LV2 tarnel_notices)
-    add_custom_command(TARGET Tarnel_LV2 POST_BUILD
-        COMMAND "${CMAKE_COMMAND}" -E copy "${TARNEL_NOTICES}" "${TARNEL_LV2_BUNDLE}/NOTICES.txt"
+    list(APPEND TARNEL_BUNDLE_NOTICES "${lv2_bundle}/NOTICES.txt")
+    add_custom_command(OUTPUT "${lv2_bundle}/NOTICES.txt"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${lv2_bundle}"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${TARNEL_NOTICES}" "${lv2_bundle}/NOTICES.txt"
+        DEPENDS "${TARNEL_NOTICES}"
         VERBATIM)
 endif()
+
+add_custom_target(tarnel_bundle_notices DEPENDS ${TARNEL_BUNDLE_NOTICES})
+foreach(bundle Tarnel_VST3 Tarnel_LV2)
+    if(TARGET ${bundle})
+        add_dependencies(${bundle} tarnel_bundle_notices)
+    endif()
+endforeach()

@@ -225,8 +225,7 @@ COMPILED_STANZA = """
 Files: static/{name}/*
 Copyright: see below
 License: {licence}
-Comment: {name} {version}, compiled into the Windows module from {origin}. Its copyright
- file as Debian ships it follows at the end of these notices.
+{comment}
 """
 
 LICENCE_TEXTS = """
@@ -321,10 +320,14 @@ def notices(build, output):
             where = (f"Debian's source package {origin['source']} {origin['version']} ({origin['tarball']}, "
                      f"SHA-256 {origin['sha256']})" if "tarball" in origin
                      else f"Debian package {origin['package']} {origin['version']}")
-            text += COMPILED_STANZA.format(name=component["name"], version=component["version"],
+            text += COMPILED_STANZA.format(name=component["name"],
                                            licence=component["licence"].replace(" ", "-").replace("-AND-", " and ")
                                            .replace("-OR-", " or ").replace("-WITH-", " with "),
-                                           origin=where)
+                                           comment=textwrap.fill(
+                                               f"Comment: {component['name']} {component['version']}, compiled "
+                                               f"into the Windows module from {where}. Its copyright file as "
+                                               "Debian ships it follows at the end of these notices.",
+                                               width=94, subsequent_indent=" ", break_long_words=False))
             copyright_package = {"libpng1.6": "libpng-dev", "libjpeg-turbo": "libjpeg62-turbo-dev"}.get(
                 component["name"], origin.get("package"))
             appended.append((component["name"], Path(f"/usr/share/doc/{copyright_package}/copyright")))
