@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The notices: what the binaries are made of and under which licences, found on the build
-# machine by packaging/components.py from the build's own cache. They ship inside each bundle
-# (help's notices link opens them there, offline), in the tarballs and the installer, and are
-# the Debian package's copyright file. Written while building: the cache is complete only then.
+# machine by packaging/components.py from what the configuration records and from dpkg. They
+# ship inside each bundle (help's notices link opens them there, offline), in the tarballs and
+# the installer, and are the Debian package's copyright file.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -23,11 +23,13 @@ website=@TARNEL_SERVICE_BASE_URL@
 static_libraries=@static_libraries@
 " @ONLY)
 
+# Asked at every build, since an upgraded library changes them without touching the build; the
+# file is rewritten only when they change, so nothing after it is redone otherwise.
 set(TARNEL_NOTICES "${CMAKE_BINARY_DIR}/notices/NOTICES.txt")
-add_custom_command(OUTPUT "${TARNEL_NOTICES}"
+add_custom_target(tarnel_notices
     COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/packaging/components.py" notices
             "${CMAKE_BINARY_DIR}" "${TARNEL_NOTICES}"
-    DEPENDS "${PROJECT_SOURCE_DIR}/packaging/components.py" "${TARNEL_BUILD_FACTS}"
+    BYPRODUCTS "${TARNEL_NOTICES}"
     COMMENT "Writing the notices"
     VERBATIM)
 
@@ -65,6 +67,7 @@ if(TARGET Tarnel_LV2)
 endif()
 
 add_custom_target(tarnel_bundle_notices DEPENDS ${TARNEL_BUNDLE_NOTICES})
+add_dependencies(tarnel_bundle_notices tarnel_notices)
 foreach(bundle Tarnel_VST3 Tarnel_LV2)
     if(TARGET ${bundle})
         add_dependencies(${bundle} tarnel_bundle_notices)

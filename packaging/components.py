@@ -352,8 +352,11 @@ def notices(build, output):
         if not copyright_file.is_file():
             raise SystemExit(f"no copyright file {copyright_file} for {name}")
         text += f"\n\n{'=' * 78}\n{name}: {copyright_file}\n{'=' * 78}\n\n" + copyright_file.read_text()
-    Path(output).parent.mkdir(parents=True, exist_ok=True)
-    Path(output).write_text(text)
+    output = Path(output)
+    output.parent.mkdir(parents=True, exist_ok=True)
+    # Unchanged notices keep their time, so the bundles that copy them are not redone.
+    if not output.is_file() or output.read_text() != text:
+        output.write_text(text)
 
 
 # ---------------------------------------------------------------------------------------------

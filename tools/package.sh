@@ -31,6 +31,13 @@ fi
 version="$(sed -n 's/^project(Tarnel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
 
+# Every time stamp a release carries (the changelog's date, the bill of materials' creation) is
+# the commit's, so that rebuilding the same commit gives the same files.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH="$(git log -1 --format=%ct 2> /dev/null || date +%s)"
+fi
+export SOURCE_DATE_EPOCH
+
 tools/setup-debian.sh
 tools/build.sh --target Tarnel_VST3 --target Tarnel_LV2 --target Tarnel_Standalone
 
@@ -65,7 +72,8 @@ Copy Tarnel.vst3 into ~/.vst3 and Tarnel.lv2 into ~/.lv2 (create the folders if 
 hosts find them there. tarnel is the standalone app and runs from anywhere.
 On Debian and Ubuntu, tarnel_${version}_${deb_arch}.deb installs all of it for every user instead.
 TEXT
-    tar -C "$work" --owner=0 --group=0 --sort=name -czf "$out/$name.tar.gz" "$name"
+    tar -C "$work" --owner=0 --group=0 --numeric-owner --sort=name --mtime="@$SOURCE_DATE_EPOCH" -cf - "$name" \
+        | gzip -9n > "$out/$name.tar.gz"
 }
 
 # The binaries a Linux build ships, comma-separated: BUILD_FOLDER.
