@@ -327,7 +327,8 @@ def notices(build, output):
                                                f"Comment: {component['name']} {component['version']}, compiled "
                                                f"into the Windows module from {where}. Its copyright file as "
                                                "Debian ships it follows at the end of these notices.",
-                                               width=94, subsequent_indent=" ", break_long_words=False))
+                                               width=94, subsequent_indent=" ", break_long_words=False,
+                                               break_on_hyphens=False))
             copyright_package = {"libpng1.6": "libpng-dev", "libjpeg-turbo": "libjpeg62-turbo-dev"}.get(
                 component["name"], origin.get("package"))
             appended.append((component["name"], Path(f"/usr/share/doc/{copyright_package}/copyright")))
@@ -346,7 +347,8 @@ def notices(build, output):
                                              "binaries from the system and not shipped with them: its "
                                              f"copyright file /usr/share/doc/{origin['package']}/copyright "
                                              "holds its copyright and licence.",
-                                             width=94, initial_indent=" ", subsequent_indent=" "))
+                                             width=94, initial_indent=" ", subsequent_indent=" ",
+                                             break_on_hyphens=False))
     text += LICENCE_TEXTS + ISC_TEXT + BSD_TEXT
     for name, copyright_file in appended:
         if not copyright_file.is_file():
