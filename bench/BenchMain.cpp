@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the benchmarks in a temporary HOME with a fresh update result, so that the processors
 // they build neither touch the user's settings nor go to the network.
 

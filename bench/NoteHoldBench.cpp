@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one 512-sample block through the note hold engine, against floors measured in the
 // same run: the raw copy of the block's bytes (the host's refill of its buffer, which every
 // benchmark here pays first), the linear floor (one pass over the events appending each to a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build for Linux arm64 (aarch64-linux-gnu) with Debian's cross compiler and the multiarch
 # :arm64 development packages (tools/setup-debian.sh --arm64). The arm64 programs the build runs
 # itself (JUCE's LV2 helper writing the bundle's .ttl files) and the tests run under qemu.

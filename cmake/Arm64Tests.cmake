@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The arm64 cross build's checks, under qemu: CTest puts the emulator (cmake/AArch64Linux.cmake)
 # before every test command that names a target, so tarnel_plugin_tests, tarnel_kit_tests,
 # tarnel_host_tests and tarnel_tool_tests (cmake/Tests.cmake) run as arm64 code.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Benchmarks: the note hold engine against the raw copy of a block's bytes, the linear floor of
 # reading and rewriting every event, and the literal reference model; and one block through the
 # built Tarnel.vst3 in JUCE's VST3 host against the processor in process. Measured side by side

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Windows module the way a host's loader sees it, run as a test:
 #   cmake -DOBJDUMP=<objdump> -DMODULE=<Tarnel.vst3 DLL> -DZIP=<zip> -P CheckWindowsModule.cmake
 # The module must be a 64-bit DLL that exports the VST3 entry points and imports nothing but

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the empty maker addresses out of the LV2 bundle's description:
 #   cmake -DBUNDLE=<Tarnel.lv2> -P CleanLv2Description.cmake
 # JUCE writes "foaf:homepage <>" and "foaf:mbox <>" when the maker has no website or e-mail,

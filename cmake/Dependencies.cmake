@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Everything comes from Debian's packages (tools/setup-debian.sh installs them); nothing is
 # downloaded at build time.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the tests, the benchmarks and the tools share (fixtures/): MIDI block building and
 # printing, the literal reference model of the note hold algorithm, the real-time traffic
 # patterns, the local stand-in of the maker's web service, and loading the built bundle through

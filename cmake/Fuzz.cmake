@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # libFuzzer targets, one per input the plug-in takes from outside (tests/fuzz). The fuzz build
 # (tools/fuzz.sh, build-fuzz/) compiles everything with coverage instrumentation and the
 # address and undefined-behaviour sanitizers; only these executables link the fuzzer's main.

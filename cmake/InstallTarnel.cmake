@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs when installing (`cmake --install`, CPack): CMAKE_INSTALL_PREFIX is the prefix of that
 # moment, and file(INSTALL) puts DESTDIR in front of every destination. The paths of the built
 # products come from the install code before this script (cmake/Packaging.cmake).
@@ -53,6 +54,11 @@ if(CMAKE_INSTALL_DO_STRIP)
     endforeach()
 endif()
 
+# The user's Standalone app finds its notices in the user's share folder (the bundles carry theirs).
+if(CMAKE_INSTALL_PREFIX STREQUAL TARNEL_DEFAULT_PREFIX)
+    file(INSTALL DESTINATION "$ENV{HOME}/.local/share/doc/tarnel" TYPE FILE FILES "${TARNEL_NOTICES}")
+endif()
+
 # The system layout carries Debian's documents: the copyright file, the changelog and the
 # manual page, compressed as policy asks.
 if(NOT CMAKE_INSTALL_PREFIX STREQUAL TARNEL_DEFAULT_PREFIX)
@@ -63,8 +69,8 @@ if(NOT CMAKE_INSTALL_PREFIX STREQUAL TARNEL_DEFAULT_PREFIX)
         execute_process(COMMAND gzip -9n -c "${TARNEL_DEBIAN_FILES}/${file}"
             OUTPUT_FILE "${compressed}/${file}.gz" COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
-    file(INSTALL DESTINATION "${doc_folder}" TYPE FILE FILES "${TARNEL_DEBIAN_FILES}/copyright"
-        "${compressed}/changelog.gz")
+    file(INSTALL DESTINATION "${doc_folder}" TYPE FILE FILES "${compressed}/changelog.gz")
+    file(INSTALL DESTINATION "${doc_folder}" TYPE FILE FILES "${TARNEL_NOTICES}" RENAME copyright)
     file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/man/man1" TYPE FILE
         FILES "${compressed}/tarnel.1.gz")
 endif()

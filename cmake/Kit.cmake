@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The maker's kit (kit/, namespace kelvor): the dialogs, the window's scale and the services,
 # a library of its own that the product links. Only kit/ is on its include path, so a kit file
 # that reaches for a product header does not compile.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build for Windows x64 with Debian's MinGW-w64. The -posix compilers: the -win32 ones
 # have no std::mutex, which JUCE needs. Libraries built for MinGW by tools/setup-windows-deps.sh
 # are found under TARNEL_WINDOWS_DEPS.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's JUCE 7.0.5 with the project's own mends for faults that real hosts run into. Each
 # patch in cmake/juce-patches/ mends one fault, says which host behaviour it serves, and has a
 # test that fails without it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The product: one shared-code library, linking the kit and JUCE (cmake/Kit.cmake,
 # cmake/TarnelJuce.cmake), that the VST3, the LV2, the Standalone app, the product's tests, the
 # benchmarks and the tools link. The Windows build makes the VST3 only.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Instrumented builds, each in its own folder with JUCE compiled once inside it
 # (tools/sanitize.sh, tools/fuzz.sh):
 #   asan  GCC's AddressSanitizer with UndefinedBehaviorSanitizer and leak checking

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # JUCE's modules, compiled once per build folder into tarnel_juce, which the kit, the product,
 # the fixtures and the tools all link.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # GoogleTest suites, run through CTest. Every test binary points HOME at a fresh temporary
 # folder before anything else runs (tests/support/TestMain.cpp), so nothing touches the real
 # user's settings or plug-in folders. The Windows build runs the same suites under Wine

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Command-line tools that look at the built plug-in the way a host does, and the maker's
 # service stand-in run by hand.
 

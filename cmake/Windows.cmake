@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Windows x64 specifics, cross-built with MinGW-w64 (tools/build-windows.sh): the module's
 # version resource, the zip a user unpacks into their VST3 folder, and Wine to run the Windows
 # tests.
@@ -16,7 +17,7 @@ add_custom_command(OUTPUT "${TARNEL_WINDOWS_ZIP}"
     COMMAND "${CMAKE_COMMAND}" -E rm -f "${TARNEL_WINDOWS_ZIP}"
     COMMAND "${CMAKE_COMMAND}" -E tar cf "${TARNEL_WINDOWS_ZIP}" --format=zip Tarnel.vst3
     WORKING_DIRECTORY "${TARNEL_VST3_FOLDER}"
-    DEPENDS Tarnel_VST3 "$<TARGET_FILE:Tarnel_VST3>"
+    DEPENDS Tarnel_VST3 "$<TARGET_FILE:Tarnel_VST3>" ${TARNEL_BUNDLE_NOTICES}
     COMMENT "Packing ${TARNEL_WINDOWS_ZIP}"
     VERBATIM)
 add_custom_target(tarnel_windows_zip ALL DEPENDS "${TARNEL_WINDOWS_ZIP}")
@@ -32,7 +33,7 @@ add_custom_command(OUTPUT "${TARNEL_WINDOWS_INSTALLER}"
     COMMAND "${CMAKE_COMMAND}" -E env --unset=TARNEL_SIGNING_PFX --unset=TARNEL_SIGNING_PASSWORD
         "${PROJECT_SOURCE_DIR}/packaging/windows/make-installer.sh" "${TARNEL_VST3_BUNDLE}"
         "${PROJECT_VERSION}" "${TARNEL_WINDOWS_INSTALLER}" "${TARNEL_SERVICE_BASE_URL}"
-    DEPENDS Tarnel_VST3 "$<TARGET_FILE:Tarnel_VST3>"
+    DEPENDS Tarnel_VST3 "$<TARGET_FILE:Tarnel_VST3>" ${TARNEL_BUNDLE_NOTICES}
         "${PROJECT_SOURCE_DIR}/packaging/windows/Tarnel.nsi"
         "${PROJECT_SOURCE_DIR}/packaging/windows/make-installer.sh"
     COMMENT "Making ${TARNEL_WINDOWS_INSTALLER}"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What only the Windows module has: its version resource, read through Windows' own API under
 # Wine, and its imports, exports and zip, read with objdump. The other suites run as on Linux;
 # the virtual display tools/wine-run.sh gives Wine lets the popup menu tests run within them.

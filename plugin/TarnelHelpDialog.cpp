@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TarnelHelpDialog.h"
 
 #include "ProductInfo.h"
@@ -26,5 +27,24 @@ kelvor::HelpDialog::Config TarnelHelpDialog::makeConfig (const juce::String& bas
     config.termsUrl = base + ProductInfo::termsPath;
     config.noticesUrl = base + ProductInfo::noticesPath;
     config.mcpUrl = base + ProductInfo::mcpPath;
+    // In a plug-in this is the plug-in's own module, not the host's program.
+    config.noticesFile = findShippedNotices (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
     return config;
+}
+
+juce::File TarnelHelpDialog::findShippedNotices (const juce::File& binary)
+{
+    const auto folder = binary.getParentDirectory();
+
+    // VST3 bundle (Contents/<arch>/), LV2 bundle and tarball, ~/.local/bin, the Debian package.
+    for (auto path : { "../Resources/NOTICES.txt", "NOTICES.txt", "../share/doc/tarnel/NOTICES.txt",
+                       "../share/doc/tarnel/copyright" })
+    {
+        const auto candidate = folder.getChildFile (path);
+
+        if (candidate.existsAsFile())
+            return candidate;
+    }
+
+    return {};
 }

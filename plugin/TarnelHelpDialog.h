@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "ui/HelpDialog.h"
@@ -11,6 +12,10 @@ public:
     TarnelHelpDialog();
 
     static kelvor::HelpDialog::Config makeConfig (const juce::String& serviceBaseUrl);
+
+    /** The notices shipped beside a binary of ours, in whichever layout it is installed (a
+        bundle, the tarball, a user's or the system's folders); none when it ships without. */
+    static juce::File findShippedNotices (const juce::File& binary);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelHelpDialog)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs the benchmarks; prints the tables of ratios at the end.
 # The insert benchmarks load the built Tarnel.vst3. Repetitions run interleaved in random order and
 # the tables take their medians, so other work on the machine skews the ratios little. Arguments go

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then cross-builds Tarnel for Linux arm64 (aarch64-linux-gnu) into
 # build-arm64/: Tarnel.vst3 (Contents/aarch64-linux), Tarnel.lv2, the Standalone app, the MIDI
 # file tool and the test suites that run under qemu (ctest --test-dir build-arm64).

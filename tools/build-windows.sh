@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then cross-builds the Windows x64 module with MinGW-w64 into
 # build-windows/: Tarnel.vst3 and the zip a user unpacks into their VST3 folder
 # (build-windows/Tarnel-<version>-windows-x64.zip), plus the tests that run it under Wine.

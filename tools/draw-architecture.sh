@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws docs/architecture.svg from docs/architecture.dot (Debian's graphviz).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang-19 into build-fuzz/ and runs each for a bounded time.
 #
 #   tools/fuzz.sh [seconds]      seconds per target, default 60

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the test suites with a sanitizer into a folder of its own and runs them; any report
 # fails the run.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that Tarnel's build, tests, benchmarks and tools need; with
 # --windows also those of the Windows cross build and its checks under Wine, with --arm64 those
 # of the Linux arm64 cross build and its checks under qemu (both may be given).

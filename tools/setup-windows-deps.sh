@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libraries that JUCE needs and Debian has no MinGW package of (libpng, libjpeg-turbo),
 # statically for Windows x64, from Debian's own source packages, into the prefix given.
 # zlib comes from libz-mingw-w64-dev. Does nothing when the prefix is already complete.
@@ -8,7 +9,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 prefix="$(realpath -m "${1:?usage: setup-windows-deps.sh PREFIX}")"
 stamp="$prefix/.complete"
 
-if [ -f "$stamp" ]; then
+# sources.txt names the Debian sources the libraries were built from (the bill of materials
+# reads it); a prefix made before it was written is made again.
+if [ -f "$stamp" ] && [ -f "$prefix/sources.txt" ]; then
     exit 0
 fi
 
@@ -43,6 +46,16 @@ fetch_source() {
 }
 fetch_source libpng1.6
 fetch_source libjpeg-turbo
+
+# SOURCE VERSION TARBALL SHA-256 of each upstream tarball, as fetched.
+mkdir -p "$prefix"
+for dsc in "$work"/src/*.dsc; do
+    source="$(sed -n 's/^Source: //p' "$dsc")"
+    version="$(sed -n 's/^Version: //p' "$dsc")"
+    tarball="$(sed -n '/^Checksums-Sha256:/,/^[^ ]/ s/^ [0-9a-f]* [0-9]* \(.*\.orig\.tar\.[a-z0-9]*\)$/\1/p' "$dsc")"
+    [ -f "$work/src/$tarball" ] || { echo "no upstream tarball for $source in $dsc" >&2; exit 1; }
+    echo "$source $version $tarball $(sha256sum "$work/src/$tarball" | cut -d ' ' -f 1)"
+done | sort > "$prefix/sources.txt"
 
 cross=(
     -G Ninja

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs the whole test suite: the Linux build's
 # tests, the same suites under AddressSanitizer and ThreadSanitizer, the fuzz targets, the
 # Windows x64 module cross-built and checked under Wine with its installer, the Linux arm64
@@ -71,20 +72,23 @@ fuzz() {
     esac
 }
 
-# Everything shipped, made as a release is made, and its sums checked.
+# Everything shipped, made as a release is made, its sums checked, and its bill of materials
+# compared with what the packages hold.
 packages() {
     local version
     version="$(sed -n 's/^project(Tarnel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
     tools/package.sh || return
     (cd build/packages && sha256sum -c SHA256SUMS) || return
-    diff <(awk '{ print $2 }' build/packages/SHA256SUMS | LC_ALL=C sort) - << NAMES
+    diff <(awk '{ print $2 }' build/packages/SHA256SUMS | LC_ALL=C sort) - << NAMES || return
 Tarnel-$version-linux-aarch64.tar.gz
 Tarnel-$version-linux-x86_64.tar.gz
 Tarnel-$version-windows-x64-setup.exe
 Tarnel-$version-windows-x64.zip
+Tarnel-$version.spdx.json
 tarnel_${version}_amd64.deb
 tarnel_${version}_arm64.deb
 NAMES
+    tests/package/check-sbom.py build/packages
 }
 
 step "install what is missing" tools/setup-debian.sh --windows --arm64

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows x64 program under Wine, in the prefix WINEPREFIX names (made on first use).
 # The build's tests run through here; Wine's own chatter is off unless WINEDEBUG says otherwise.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CurlTransfer.h"
 
 // The older protocol options are the fallback for a libcurl before 7.85.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "HostNameFinder.h"
 
 #include <pluginterfaces/vst/ivsthostapplication.h>

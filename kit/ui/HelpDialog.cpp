@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "HelpDialog.h"
 
 #include <algorithm>
@@ -150,6 +151,7 @@ HelpDialog::Content::Content (HelpDialog& o)
     termsLink.setURL (juce::URL (config.termsUrl));
     noticesLink.setButtonText ("Third-party notices");
     noticesLink.setURL (juce::URL (config.noticesUrl));
+    noticesLink.setShippedFile (config.noticesFile);
     extraLink.setButtonText (config.extraLinkText);
     extraLink.setURL (juce::URL (config.extraLinkUrl));
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "AccessibleText.h"
@@ -55,6 +56,10 @@ public:
         juce::String termsUrl;
         juce::String noticesUrl;
         juce::String mcpUrl;
+
+        // The notices shipped with the product; the link opens this file while it exists, so
+        // they read offline, and the notices page otherwise.
+        juce::File noticesFile;
     };
 
     /** The scrolling body. Texts are laid out once per `updateLayout` and only drawn by `paint`.

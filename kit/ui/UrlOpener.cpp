@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "UrlOpener.h"
 
 #include "KeyboardFocus.h"
@@ -31,6 +32,21 @@ bool UrlOpener::open (const juce::URL& url)
     return true;
 }
 
+bool UrlOpener::openShippedFile (const juce::File& file)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! file.existsAsFile())
+        return false;
+
+    if (auto& handler = getHandler())
+        handler (juce::URL (file));
+    else
+        file.startAsProcess();
+
+    return true;
+}
+
 void UrlOpener::setHandler (Handler handler)
 {
     getHandler() = std::move (handler);
@@ -54,6 +70,9 @@ UrlOpener::Hyperlink::Hyperlink (const juce::String& linkText, const juce::URL& 
 
 void UrlOpener::Hyperlink::clicked()
 {
+    if (shippedFile != juce::File() && openShippedFile (shippedFile))
+        return;
+
     open (getURL());
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,6 +25,11 @@ public:
 
     /** Whether `open` would pass the address on. */
     static bool isOpenable (const juce::URL& url);
+
+    /** Opens a file the product ships (its notices) with the system's viewer; the handler gets
+        its file:// address. Never for an address from outside: those go through `open`.
+        Returns whether the file exists and was passed on. */
+    static bool openShippedFile (const juce::File& file);
 
     /** Replaces the browser; an empty handler restores it. */
     static void setHandler (Handler handler);
@@ -52,6 +58,11 @@ public:
 
         static constexpr const char* opensInBrowser = " (opens in your browser)";
 
+        /** A file shipped with the product that a click opens instead of the address, so the
+            link works offline; the address remains for when the file is missing. */
+        void setShippedFile (const juce::File& file) { shippedFile = file; }
+        const juce::File& getShippedFile() const { return shippedFile; }
+
     protected:
         void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
 
@@ -61,6 +72,8 @@ public:
 
     private:
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        juce::File shippedFile;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Hyperlink)
     };

@@ -1,8 +1,10 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Tarnel's Windows installer, built by packaging/windows/make-installer.sh, which defines
 ;   VERSION         x.y.z, the project's version
 ;   OUTFILE         the installer to write
 ;   BUNDLE_FILES    an include that installs the bundle's files (made from the built bundle)
 ;   BUNDLE_REMOVAL  an include that removes exactly those files and their folders
+;   LICENSE_FILE    the licence (the GPL-3 text) shown before installing; it ships in the bundle
 ;   WEBSITE         the maker's address, shown in "Apps & features" (may be empty)
 ;   SIGNER          a command that signs the file it is given (only when signing)
 ; The bundle goes where every VST3 host looks, for every user; the uninstaller lives in
@@ -44,7 +46,7 @@ VIAddVersionKey /LANG=1033 "CompanyName" "KELVOR"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileDescription" "Tarnel ${VERSION} setup"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "KELVOR"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "KELVOR, GPL-3.0-or-later"
 
 !ifdef SIGNER
     !finalize '"${SIGNER}" "%1"' = 0
@@ -57,6 +59,11 @@ Var installedLocation
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEPAGE_TEXT "This installs Tarnel ${VERSION}, a MIDI plug-in (VST3) by KELVOR, for every user of this computer.$\r$\n$\r$\nIt goes into $COMMONFILES64\VST3, where every VST3 host looks. Close your DAW before you continue.$\r$\n$\r$\nAn installed version is replaced; your settings are kept."
 !insertmacro MUI_PAGE_WELCOME
+; The GPL asks nothing of someone who only runs the program: the page informs, it is not a contract.
+!define MUI_LICENSEPAGE_TEXT_TOP "Tarnel is free software under the GNU General Public License, version 3 or later."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "You need not accept this licence to install or use Tarnel; it gives you the right to copy, change and share it on its terms. NOTICES.txt in the installed bundle's Contents\Resources folder names the software Tarnel contains and its licences."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE_FILE}"
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "Tarnel ${VERSION} is installed. Let your DAW rescan its plug-ins, then put Tarnel on a MIDI track before the instrument."
 !insertmacro MUI_PAGE_FINISH

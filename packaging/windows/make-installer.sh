@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Windows installer from the cross-built bundle with NSIS (makensis):
 #   make-installer.sh BUNDLE VERSION OUTPUT [WEBSITE]
 # Signed, the installer and the uninstaller inside it, when TARNEL_SIGNING_PFX names a PKCS#12
@@ -15,6 +16,9 @@ website="${4:-}"
 
 [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "version $version is not x.y.z" >&2; exit 2; }
 [ -f "$bundle/Contents/x86_64-win/Tarnel.vst3" ] || { echo "$bundle holds no Windows module" >&2; exit 1; }
+for file in LICENSE.txt NOTICES.txt; do
+    [ -f "$bundle/Contents/Resources/$file" ] || { echo "$bundle holds no Contents/Resources/$file" >&2; exit 1; }
+done
 
 signer=()
 if [ -n "${TARNEL_SIGNING_PFX:-}" ] || [ -n "${TARNEL_SIGNING_PASSWORD+set}" ]; then
@@ -52,6 +56,7 @@ rm -f "$output"
 makensis -V2 -WX -NOCD \
     -DVERSION="$version" -DOUTFILE="$output" -DWEBSITE="$website" \
     -DBUNDLE_FILES="$work/files.nsh" -DBUNDLE_REMOVAL="$work/removal.nsh" \
+    -DLICENSE_FILE="$bundle/Contents/Resources/LICENSE.txt" \
     "${signer[@]}" "$here/Tarnel.nsi"
 
 if [ ${#signer[@]} -eq 0 ]; then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Signs a Windows executable in place with osslsigncode (SHA-256 Authenticode):
 #   sign.sh FILE       sign.sh --check (only checks the settings)
 # The certificate comes from the environment, never from the repository: TARNEL_SIGNING_PFX names

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The arm64 build's products: the VST3 bundle lays its binary out in Contents/aarch64-linux, the
 # LV2 bundle holds its binary and descriptions, every binary is arm64 and the arm64 dynamic
 # loader, run under qemu, finds every library it needs; then Debian's arm64 lv2ls and lv2info,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The arm64 Debian package checked as the amd64 one is (tests/package/check-deb.sh): control
 # data, file list, lintian, installed into a scratch root, where the arm64 host-level tests
 # (under qemu) load its VST3 and Debian's arm64 lv2info (under qemu) reads its LV2.

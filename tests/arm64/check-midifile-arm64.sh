@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The note hold engine built for arm64 gives the same bytes as the x86-64 build: tarnel_midifile
 # of both builds on the loop demonstration's clip (one 4/4 bar at 120 BPM, C4 drawn to its end,
 # looped four times: one note comes out), and on a clip whose timing lands between samples (an

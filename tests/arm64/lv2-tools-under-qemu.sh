@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes lv2ls and lv2info into FOLDER: each runs Debian's arm64 build of that tool (unpacked by
 # tools/setup-debian.sh --arm64) under qemu, so scripts that call them by name read arm64 LV2
 # bundles as an arm64 machine would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays a host's whole life with the built Tarnel.vst3 through JUCE's VST3 hosting and times
 // every call the host makes: create and prepare each instance, open and close each window,
 // destroy them one by one, unload the module. Run by run-conditions.sh inside network and

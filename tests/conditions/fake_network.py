@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The network a studio machine may have, played on loopback inside the test's own namespace.
 
     fake_network.py MODE

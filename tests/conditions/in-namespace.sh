@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs inside the network and mount namespaces that run-conditions.sh makes with unshare: brings
 # loopback up, binds the given files over the machine's own (inside these namespaces only),
 # adds the firewall rule, starts the fake network, runs the command, then stops the fake network

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The host's calls timed on the networks a studio machine may have: each condition in network
 # and mount namespaces of its own (loopback only; /etc/hosts and /etc/resolv.conf replaced inside
 # them, never the machine's own), for each number of instances.

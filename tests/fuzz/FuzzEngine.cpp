@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary MIDI bytes, cut into blocks of arbitrary sizes, through the processor and through
 // the literal reference model of the note hold algorithm: the output must be byte-identical,
 // block for block. The input also decides the sample rate, the switch, bypass and Re-arm.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary host-reported names, as UTF-8 and as the 128-unit UTF-16 buffer a VST3 host fills:
 // the sanitised name is valid UTF-8, at most 64 characters of the allowed set, never starts
 // with white space, and is never "Unknown".

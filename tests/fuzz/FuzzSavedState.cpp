@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a project's saved state: setStateInformation, then getStateInformation.
 // Whatever was accepted must save a state that reads back as itself, and the switch keeps a
 // switch's value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as settings.json, then one section written: the file must be valid JSON
 // again, hold the new section, and keep every other top-level value that the old file had,
 // as the store itself read it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary replies of the support endpoint: the first two bytes pick the HTTP status, the rest
 // is the body. Nothing may crash or hang, success needs a 2xx status, and the user always gets
 // a message to read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bodies as the update feed: nothing may crash or hang, an update is announced only
 // for a newer version with a download address, and version comparison stays consistent for
 // whatever version texts the bodies carry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built Tarnel.vst3 loaded the way a DAW loads it: through the module's factory and JUCE's
 // VST3 hosting, with no display.
 

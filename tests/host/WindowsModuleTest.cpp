@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Windows itself reads from the built module: its version resource, shown by Explorer and
 // by hosts' plug-in managers.
 

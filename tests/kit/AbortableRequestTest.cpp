@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/AbortableRequest.h"
 #include "fixtures/MakerServiceStandIn.h"
 #include "support/ThreadTimes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/SettingsWriter.h"
 #include "services/UpdateChecker.h"
 #include "fixtures/MakerServiceStandIn.h"

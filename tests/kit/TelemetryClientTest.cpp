@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/SettingsStore.h"
 #include "services/TelemetryClient.h"
 #include "services/HostNameFinder.h"

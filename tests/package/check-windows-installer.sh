@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows installer as a musician and a deployment tool use it, under Wine in a prefix of the
 # test's own (WORK/wine, made afresh): the build's installer carries its version resource and no
 # signature; an installer of a lower version, whose bundle held one file more, installs silently;
@@ -67,8 +68,8 @@ if [ "$patch" -gt 0 ]; then older="$major.$minor.$((patch - 1))"
 elif [ "$minor" -gt 0 ]; then older="$major.$((minor - 1)).99"
 else older="$((major - 1)).99.99"; fi
 cp -a "$bundle" "$work/older.vst3"
-mkdir -p "$work/older.vst3/Contents/Resources"
-echo "only in $older" > "$work/older.vst3/Contents/Resources/dropped.txt"
+mkdir -p "$work/older.vst3/Contents/Dropped"
+echo "only in $older" > "$work/older.vst3/Contents/Dropped/dropped.txt"
 "$repo/packaging/windows/make-installer.sh" "$work/older.vst3" "$older" "$work/older/Tarnel-$older-windows-x64-setup.exe"
 older_installer="$work/older/Tarnel-$older-windows-x64-setup.exe"
 
@@ -90,12 +91,13 @@ echo "== Silent install of $older"
 wine "$older_installer" /S || fail "the $older installer ended with $?"
 settle
 [ "$(reg_value DisplayVersion)" = "$older" ] || fail "after installing $older the registry shows '$(reg_value DisplayVersion)'"
-[ -f "$installed/Contents/Resources/dropped.txt" ] || fail "$older's own file is not installed"
+[ -f "$installed/Contents/Dropped/dropped.txt" ] || fail "$older's own file is not installed"
 
 echo "== Silent upgrade to $version"
 wine "$signed" /S || fail "the $version installer ended with $?"
 settle
-[ ! -e "$installed/Contents/Resources" ] || fail "the upgrade left $older's files: $(ls -R "$installed/Contents/Resources")"
+[ ! -e "$installed/Contents/Dropped" ] || fail "the upgrade left $older's files: $(ls -R "$installed/Contents/Dropped")"
+# The notices and the licence come with the module.
 diff <(cd "$bundle" && find . | sort) <(cd "$installed" && find . | sort) \
     || fail "the installed bundle differs from the built one"
 cmp "$bundle/Contents/x86_64-win/Tarnel.vst3" "$installed/Contents/x86_64-win/Tarnel.vst3" \

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random MIDI streams through the processor and through the literal reference model must give
 // byte-identical output, block for block. Every stream has its own seed, printed on failure.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProductInfo.h"
 #include "TarnelHelpDialog.h"
 #include "services/TelemetryClient.h"
@@ -90,4 +91,40 @@ TEST (TarnelHelpDialog, EveryPageLiesUnderTheServiceAddress)
 
     // The build's own dialog uses the build's one service address.
     EXPECT_TRUE (TarnelHelpDialog().getConfig().termsUrl.startsWith (ProductInfo::serviceBaseUrl));
+}
+
+TEST (TarnelHelpDialog, TheNoticesShippedBesideEachLayoutAreFound)
+{
+    const struct
+    {
+        const char* binary;
+        const char* notices; // empty: none shipped
+    } layouts[] = {
+        { "Tarnel.vst3/Contents/x86_64-linux/Tarnel.so", "Tarnel.vst3/Contents/Resources/NOTICES.txt" },
+        { "Tarnel.vst3/Contents/x86_64-win/Tarnel.vst3", "Tarnel.vst3/Contents/Resources/NOTICES.txt" },
+        { "Tarnel.lv2/libTarnel.so", "Tarnel.lv2/NOTICES.txt" },
+        { "Tarnel-1.3.4-linux-x86_64/tarnel", "Tarnel-1.3.4-linux-x86_64/NOTICES.txt" },
+        { "home/.local/bin/tarnel", "home/.local/share/doc/tarnel/NOTICES.txt" },
+        { "usr/bin/tarnel", "usr/share/doc/tarnel/copyright" },
+        { "elsewhere/bin/tarnel", "" },
+    };
+
+    const juce::TemporaryFile scratch;
+    const auto root = scratch.getFile();
+
+    for (auto& layout : layouts)
+    {
+        ASSERT_TRUE (root.createDirectory());
+        const auto binary = root.getChildFile (layout.binary);
+        ASSERT_TRUE (binary.create());
+        const juce::String notices (layout.notices);
+
+        if (notices.isNotEmpty())
+            ASSERT_TRUE (root.getChildFile (notices).create());
+
+        EXPECT_EQ (notices.isEmpty() ? juce::File() : root.getChildFile (notices),
+                   TarnelHelpDialog::findShippedNotices (binary))
+            << layout.binary;
+        ASSERT_TRUE (root.deleteRecursively());
+    }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Proves that processing allocates nothing after preparation. Built twice: once replacing
 // malloc and friends to count allocations (JUCE's containers allocate through them), once
 // under RealtimeSanitizer, which also catches locks and blocking calls.

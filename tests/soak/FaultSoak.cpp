@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole plug-in for a bounded time against a misbehaving maker's service: instances are
 // created, played on audio threads of their own, given editors that open and close, fed saved
 // states (damaged and deeply nested ones too) and destroyed, several at once, while the

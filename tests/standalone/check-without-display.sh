@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Standalone app started with no display, as from a remote shell: --help and --version
 # answer, and a plain start says in one line that a graphical session is needed and ends with
 # 1, never a crash.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard MIDI Files made here, byte by byte, through the looping tool: the sample timing of
 // what goes in against times worked out by hand, what comes out against the literal reference
 // model run over the same input, and the written file read back through JUCE's own tick

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProductInfo.h"
 #include "fixtures/Vst3BundleLoader.h"
 #include "services/SettingsStore.h"

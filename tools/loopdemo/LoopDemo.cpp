@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads Tarnel.vst3 the way a DAW does and plays a one-bar clip, with a note drawn to the
 // clip's end, looping four times. Prints what goes into the plug-in and what comes out, and
 // with --picture draws both as a piano roll (PNG).

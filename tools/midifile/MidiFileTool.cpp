@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a Standard MIDI File through Tarnel's note hold engine, played as a DAW plays a clip
 // looping N times, and writes what the instrument would receive.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the plug-in window headless to PNG files at 50 %, 100 % and 200 %, and its dialogs
 // over the window at 100 %.
 //

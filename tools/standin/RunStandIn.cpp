@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the local stand-in of the maker's web service by hand, for development: prints its
 // address, then every request as it arrives, until the given number of seconds has passed.
 //

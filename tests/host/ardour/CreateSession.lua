@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- First Ardour session: Tarnel inserted on a bus, run for a while, switched off, saved.
 local shared = dofile (os.getenv ("TARNEL_ARDOUR_SCRIPTS") .. "/Session.lua")
 local session = shared.open (true)

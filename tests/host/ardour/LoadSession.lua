@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Second Ardour session: the saved one loaded in a new process; Tarnel must come back off.
 local shared = dofile (os.getenv ("TARNEL_ARDOUR_SCRIPTS") .. "/Session.lua")
 local session = shared.open (false)

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- A MIDI track with Tarnel as its first plug-in, listening to its input for a while, so that
 -- a looping clip played into it from outside comes out of the track as the instrument hears it.
 local shared = dofile (os.getenv ("TARNEL_ARDOUR_SCRIPTS") .. "/Session.lua")

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- What every Ardour script of the test shares: the engine on the test's JACK server, the
 -- session in the folder TARNEL_SESSION names, and Tarnel inserted on a route, as the plug-in
 -- format TARNEL_FORMAT names (VST3 unless it says LV2).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built Tarnel.vst3 in Ardour, a DAW with a VST3 host of its own: Ardour's scanner must index
 # it as Tarnel describes itself; headless Ardour processes (on a dummy JACK server of their own)
 # insert it and run it, switch it off and save, then load the session back; and a looping clip

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A JACK MIDI client that plays controllers, as a fader box or a keyboard's knobs do: on its port
 # "controllers:out", controller 7 on channel 1 rising from 0 to 127, then 74 on channel 16 falling
 # from 127 to 0, in steps of 4, one change every 50 ms, then nothing. (VST3 hosts hand a plug-in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The raw host's rows that apply to LV2, through lilv: the built Tarnel.lv2 called as LV2 hosts
 // call it (an atom sequence of MIDI in and out per run, deactivate and activate between), its
 // output compared with literal lists. LV2 has no flush, no host bypass parameter and no event

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built Tarnel.lv2 as Debian's LV2 tools read it (lilv-utils): lv2ls finds it under its URI,
 # lv2info reads its name, maker and version, and its ports: a MIDI effect with one event input
 # and one event output, no audio, no empty maker addresses.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tracktion's pluginval at strictness level 10 on the built Linux Tarnel.vst3, under a virtual X
 # server so that its editor tests open the window. pluginval is built from the archive in
 # ../shared/hosts against the machine's JUCE into build-hosts/ (a few minutes once; kept

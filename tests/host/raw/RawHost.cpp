@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A VST3 host of our own on Steinberg's hosting classes, calling the built plug-in the way
 // DAWs do rather than the way JUCE's hosting does: split blocks at loop points, flushes that
 // carry events, re-activation mid-note, bypass, controllers as mapped parameters. Each row

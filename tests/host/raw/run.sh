@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the raw VST3 host's rows, then process() racing setActive(), then the window's size
 # checked at display scales, on a built Tarnel.vst3:
 #

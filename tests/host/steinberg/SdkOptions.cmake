@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # For a project of ours built on Steinberg's VST3 SDK (its validator for Windows, our raw host):
 # where the unpacked SDK is, and none of the SDK's own examples, plug-in links or GUI library.
 set(VST3_SDK_SOURCE "" CACHE PATH "The unpacked vst3sdk folder")

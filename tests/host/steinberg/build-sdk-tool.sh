@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds one program from Steinberg's VST3 SDK for Linux from the archive in ../shared/hosts
 # into build-hosts/ (ccache helps; kept afterwards), and prints its path. The SDK is extracted
 # once, for every program taken from it; nothing of it enters the product.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Steinberg's reference host, editorhost (a plain X11 window around the plug-in's view, no JUCE
 # code), opening the built Linux Tarnel.vst3 on a virtual X server of its own with openbox as its
 # window manager, every input through the X server: the welcome on a fresh account, help, a size

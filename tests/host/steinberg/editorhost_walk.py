@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Tarnel's window in Steinberg's reference host, editorhost, as a person uses it.
 
 Usage: editorhost_walk.py EDITORHOST BUNDLE SCREENSHOT_FOLDER [HOST_LOG]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Steinberg's VST3 validator built for Windows, run under Wine on the Windows module
 # build-windows/.../Tarnel.vst3: the standard tests, then the extensive ones, so that the
 # module is checked as Windows code by Windows code that shares nothing with JUCE. The

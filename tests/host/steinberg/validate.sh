@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Steinberg's VST3 validator, a checker that shares no code with JUCE, run on the built Linux
 # Tarnel.vst3: the standard tests, then the extensive ones. The validator is built from the SDK
 # archive in ../shared/hosts into build-hosts/ (build-sdk-tool.sh; about two minutes once, kept

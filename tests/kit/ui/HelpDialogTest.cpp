@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/HelpDialog.h"
 #include "ui/UrlOpener.h"
 #include "services/TelemetryClient.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Overlay.h"
 #include "support/MessagePump.h"
 #include "support/QuietXErrors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/UrlOpener.h"
 #include "support/MessagePump.h"
 
@@ -48,4 +49,29 @@ TEST (UrlOpener, AHyperlinkGoesThroughTheOpener)
     local.triggerClick();
     ASSERT_TRUE (test::deliverPostedMessages());
     EXPECT_EQ (1, opened.size());
+}
+
+TEST (UrlOpener, AShippedFileOpensOfflineAndTheAddressOnlyWhenTheFileIsMissing)
+{
+    juce::StringArray opened;
+    UrlOpener::ScopedHandler recorder ([&] (const juce::URL& url) { opened.add (url.toString (true)); });
+
+    juce::TemporaryFile notices ("NOTICES.txt");
+    ASSERT_TRUE (notices.getFile().replaceWithText ("notices"));
+
+    UrlOpener::Hyperlink link ("Third-party notices", juce::URL ("https://kelvor.example/terms/#third-party-notices"));
+    link.setShippedFile (notices.getFile());
+    link.triggerClick();
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ ((juce::StringArray { juce::URL (notices.getFile()).toString (true) }), opened);
+
+    ASSERT_TRUE (notices.getFile().deleteFile());
+    link.triggerClick();
+    ASSERT_TRUE (test::deliverPostedMessages());
+    EXPECT_EQ (juce::String ("https://kelvor.example/terms/#third-party-notices"), opened[1]);
+
+    // A folder is not a file to open, and an address from outside never opens a local file.
+    EXPECT_FALSE (UrlOpener::openShippedFile (notices.getFile().getParentDirectory()));
+    EXPECT_FALSE (UrlOpener::open (juce::URL (notices.getFile())));
+    EXPECT_EQ (2, opened.size());
 }
