@@ -24,12 +24,14 @@ fail() {
 }
 
 echo "== Bundles"
-files="$(cd "$vst3" && find . -type f | sort)"
+files="$(cd "$vst3" && find . -type f | LC_ALL=C sort)"
 echo "$files"
-[ "$files" = "./Contents/aarch64-linux/Tarnel.so" ] || fail "Tarnel.vst3 is not laid out for aarch64-linux"
-files="$(cd "$lv2" && find . -type f | sort)"
+[ "$files" = "./Contents/Resources/NOTICES.txt
+./Contents/aarch64-linux/Tarnel.so" ] || fail "Tarnel.vst3 is not laid out for aarch64-linux"
+files="$(cd "$lv2" && find . -type f | LC_ALL=C sort)"
 echo "$files"
-[ "$files" = "./dsp.ttl
+[ "$files" = "./NOTICES.txt
+./dsp.ttl
 ./libTarnel.so
 ./manifest.ttl
 ./ui.ttl" ] || fail "Tarnel.lv2 holds other files than expected"

@@ -180,7 +180,7 @@ for short in "libcurl4=7.86.0-1" "libx11-6=absent" "libxext6=absent"; do
     if "${strict[@]}" --root="$work/short-$short" -i "$deb" > "$work/strict.log" 2>&1; then
         fail "dpkg installs the package with $short"
     fi
-    grep -q "tarnel depends on ${short%%=*}" "$work/strict.log" || { cat "$work/strict.log" >&2; fail "dpkg refused for another reason than $short"; }
+    grep -Eq "tarnel(:$arch)? depends on ${short%%=*}" "$work/strict.log" || { cat "$work/strict.log" >&2; fail "dpkg refused for another reason than $short"; }
     echo "refused with $short"
 done
 
