@@ -144,8 +144,10 @@ TEST_F (SeveralWindowsTest, ClosingOneWindowLeavesTheOthersDrawing)
 
 TEST_F (SeveralWindowsTest, TheUiSizeMenuChoosesWhileTheHostHoldsTheFocus)
 {
-    // A host takes the keyboard focus back to its own window after a click on the plug-in's;
-    // the plug-in's menu must stay open and take the click on its item.
+    // A host takes the keyboard focus back to its main window after a click on the plug-in's;
+    // the plug-in's menu must stay open and take the click on its item. Its main window is a
+    // top-level of its own: the pointer over the plug-in's window then gives the plug-in no
+    // focus of any kind.
     auto& instance = instances[0];
     openWindow (instance, { 40, 60 });
     test::pumpMessages (1000);
@@ -171,7 +173,13 @@ TEST_F (SeveralWindowsTest, TheUiSizeMenuChoosesWhileTheHostHoldsTheFocus)
 
     ASSERT_TRUE (opened) << "the UI-size menu did not open";
 
-    window.getPeer()->grabFocus();
+    // The host's main window, a top-level of its own apart from the plug-in's.
+    juce::Component hostsMainWindow;
+    hostsMainWindow.setBounds (700, 500, 200, 150);
+    hostsMainWindow.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    hostsMainWindow.setVisible (true);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return hostsMainWindow.isShowing(); }, 5000));
+    hostsMainWindow.getPeer()->grabFocus();
     test::pumpMessages (1000);
     ASSERT_TRUE (menuShown ("menu-focus-3-host-took-the-focus.png")) << "the menu closed when the host took the focus";
 
