@@ -33,7 +33,11 @@ function(tarnel_add_test name)
         LABELS "${ARG_LABELS}")
 
     if(WIN32)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPREFIX=${TARNEL_WINEPREFIX}")
+        # A suite under Wine takes about a minute; one that hangs is stopped with its output shown
+        # rather than holding the whole run until its time limit.
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT "WINEPREFIX=${TARNEL_WINEPREFIX}"
+            TIMEOUT 900)
     endif()
 endfunction()
 
