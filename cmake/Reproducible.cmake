@@ -33,7 +33,8 @@ endif()
 # the object's file symbol). GCC takes the last map that matches: the build folder, which may lie
 # inside the checkout, comes last.
 file(RELATIVE_PATH tarnel_checkout_from_build "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "([^/])$" "\\1/" tarnel_checkout_from_build "${tarnel_checkout_from_build}")
 add_compile_options(
-    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=${tarnel_checkout_from_build}/>"
+    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=${tarnel_checkout_from_build}>"
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=.>"
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}/=>")
