@@ -5,9 +5,12 @@
 
 # JUCE's core stamps __DATE__ and __TIME__ (Time::getCompilationDate), which GCC takes from
 # SOURCE_DATE_EPOCH. Naming it on that one source recompiles it when the commit changes, and
-# keys ccache's result on it (ccache forgives the macros themselves, tools/ccache-env.sh).
+# keys ccache's result on it (ccache forgives the macros themselves, tools/ccache-env.sh). The
+# instrumented builds ship nothing: they keep whichever stamp the cache has.
 function(tarnel_stamp_juce_core_with_epoch)
-    if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    if(NOT TARNEL_SANITIZER STREQUAL "")
+        return()
+    elseif(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
         message(STATUS "SOURCE_DATE_EPOCH is not set: JUCE's core stamps the time it is compiled")
         return()
     endif()
@@ -23,7 +26,7 @@ function(tarnel_stamp_juce_core_with_epoch)
         "TARNEL_SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
 endfunction()
 
-# The instrumented builds ship nothing and keep their own flags.
+# The instrumented builds keep their own flags.
 if(NOT TARNEL_SANITIZER STREQUAL "")
     return()
 endif()
