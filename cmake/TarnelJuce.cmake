@@ -32,6 +32,7 @@ if(WIN32)
 endif()
 
 get_target_property(tarnel_plugin_definitions Tarnel COMPILE_DEFINITIONS)
+tarnel_stamp_juce_core_with_epoch()
 
 add_library(tarnel_juce STATIC)
 set_target_properties(tarnel_juce PROPERTIES

@@ -13,11 +13,12 @@ target_sources(Tarnel_VST3 PRIVATE "${CMAKE_BINARY_DIR}/TarnelVersion.rc")
 
 set(TARNEL_WINDOWS_ZIP "${CMAKE_BINARY_DIR}/Tarnel-${PROJECT_VERSION}-windows-x64.zip")
 get_filename_component(TARNEL_VST3_FOLDER "${TARNEL_VST3_BUNDLE}" DIRECTORY)
+# Packed in sorted order with fixed times and no owners, so that a rebuild gives the same bytes.
 add_custom_command(OUTPUT "${TARNEL_WINDOWS_ZIP}"
-    COMMAND "${CMAKE_COMMAND}" -E rm -f "${TARNEL_WINDOWS_ZIP}"
-    COMMAND "${CMAKE_COMMAND}" -E tar cf "${TARNEL_WINDOWS_ZIP}" --format=zip Tarnel.vst3
-    WORKING_DIRECTORY "${TARNEL_VST3_FOLDER}"
+    COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/packaging/windows/make-zip.py"
+        "${TARNEL_WINDOWS_ZIP}" "${TARNEL_VST3_FOLDER}" Tarnel.vst3
     DEPENDS Tarnel_VST3 "$<TARGET_FILE:Tarnel_VST3>" ${TARNEL_BUNDLE_NOTICES}
+        "${PROJECT_SOURCE_DIR}/packaging/windows/make-zip.py"
     COMMENT "Packing ${TARNEL_WINDOWS_ZIP}"
     VERBATIM)
 add_custom_target(tarnel_windows_zip ALL DEPENDS "${TARNEL_WINDOWS_ZIP}")

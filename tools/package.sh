@@ -16,17 +16,22 @@
 #                                         or linked by these binaries, its version, licence and
 #                                         origin (packaging/components.py)
 # Each carries the licence (LICENSE, the GPL-3) and the notices (NOTICES.txt).
-# --linux-only leaves the Windows build, its installer and its zip out.
+# --linux-only leaves the Windows build, its installer and its zip out; --linux-x86-64-only
+# leaves the arm64 ones out as well (the rebuild that tools/test.sh compares).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 windows=yes
-if [ "${1:-}" = "--linux-only" ]; then
-    windows=no
-elif [ -n "${1:-}" ]; then
-    echo "usage: tools/package.sh [--linux-only]" >&2
-    exit 2
-fi
+arm64=yes
+case "${1:-}" in
+    "") ;;
+    --linux-only) windows=no ;;
+    --linux-x86-64-only) windows=no arm64=no ;;
+    *)
+        echo "usage: tools/package.sh [--linux-only|--linux-x86-64-only]" >&2
+        exit 2
+        ;;
+esac
 
 version="$(sed -n 's/^project(Tarnel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
@@ -72,7 +77,8 @@ Copy Tarnel.vst3 into ~/.vst3 and Tarnel.lv2 into ~/.lv2 (create the folders if 
 hosts find them there. tarnel is the standalone app and runs from anywhere.
 On Debian and Ubuntu, tarnel_${version}_${deb_arch}.deb installs all of it for every user instead.
 TEXT
-    tar -C "$work" --owner=0 --group=0 --numeric-owner --sort=name --mtime="@$SOURCE_DATE_EPOCH" -cf - "$name" \
+    tar -C "$work" --owner=0 --group=0 --numeric-owner --mode=go-w,a+rX --sort=name \
+        --mtime="@$SOURCE_DATE_EPOCH" -cf - "$name" \
         | gzip -9n > "$out/$name.tar.gz"
 }
 
@@ -85,8 +91,10 @@ linux_binaries() {
 
 linux_packages build amd64 x86_64 x86-64
 
-tools/build-arm64.sh --target Tarnel_VST3 --target Tarnel_LV2 --target Tarnel_Standalone
-linux_packages build-arm64 arm64 aarch64 arm64
+if [ "$arm64" = yes ]; then
+    tools/build-arm64.sh --target Tarnel_VST3 --target Tarnel_LV2 --target Tarnel_Standalone
+    linux_packages build-arm64 arm64 aarch64 arm64
+fi
 
 if [ "$windows" = yes ]; then
     tools/build-windows.sh
@@ -97,7 +105,8 @@ if [ "$windows" = yes ]; then
 fi
 
 # What each build's binaries were made of, as the build machine says.
-sbom=("build:$(linux_binaries build)" "build-arm64:$(linux_binaries build-arm64)")
+sbom=("build:$(linux_binaries build)")
+[ "$arm64" = no ] || sbom+=("build-arm64:$(linux_binaries build-arm64)")
 [ "$windows" = no ] || sbom+=("build-windows:")
 python3 packaging/components.py sbom "$out/Tarnel-${version}.spdx.json" "$version" "${sbom[@]}"
 

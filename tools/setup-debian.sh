@@ -22,6 +22,7 @@ packages=(
     liblilv-dev lv2-dev  # the LV2 raw host (tests/host/lv2)
     dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies
     lintian   # judges the Debian package in its test
+    diffoscope-minimal  # shows what differs when a rebuild is not the same bytes (tools/test.sh)
     libgtkmm-3.0-dev  # Steinberg's VST3 SDK hosting tools (tests/host/steinberg/)
     openbox   # the window manager editorhost needs under Xvfb (tests/host/steinberg/); it
               # brings fonts-urw-base35, which leaves JUCE's sans-serif at DejaVu Sans

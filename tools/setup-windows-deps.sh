@@ -10,8 +10,9 @@ prefix="$(realpath -m "${1:?usage: setup-windows-deps.sh PREFIX}")"
 stamp="$prefix/.complete"
 
 # sources.txt names the Debian sources the libraries were built from (the bill of materials
-# reads it); a prefix made before it was written is made again.
-if [ -f "$stamp" ] && [ -f "$prefix/sources.txt" ]; then
+# reads it); a prefix made before it was written, or before the builds were reproducible (the
+# stamp says so), is made again.
+if grep -qsx reproducible "$stamp" && [ -f "$prefix/sources.txt" ]; then
     exit 0
 fi
 
@@ -57,15 +58,20 @@ for dsc in "$work"/src/*.dsc; do
     echo "$source $version $tarball $(sha256sum "$work/src/$tarball" | cut -d ' ' -f 1)"
 done | sort > "$prefix/sources.txt"
 
+# The work folder is mapped out of the objects, so that every clone builds the same bytes.
 cross=(
     -G Ninja
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW64.cmake"
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_INSTALL_PREFIX="$prefix"
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON
+    -DCMAKE_C_FLAGS="-ffile-prefix-map=$work=."
 )
 
-cmake -S "$work"/src/libjpeg-turbo-*/ -B "$work/build-jpeg" "${cross[@]}" \
+# libjpeg-turbo names the day it was built in its messages; as in Debian's own build, that is
+# the day of the source's last changelog entry, whenever this runs.
+SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$(echo "$work"/src/libjpeg-turbo-*/debian/changelog)" -S Timestamp)" \
+    cmake -S "$work"/src/libjpeg-turbo-*/ -B "$work/build-jpeg" "${cross[@]}" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
 cmake --build "$work/build-jpeg"
 cmake --install "$work/build-jpeg"
@@ -83,4 +89,4 @@ cmake --build "$work/build-png"
 cmake --install "$work/build-png"
 
 rm -rf "$work"
-touch "$stamp"
+echo reproducible > "$stamp"

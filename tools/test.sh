@@ -3,7 +3,8 @@
 # Installs what is missing, builds everything and runs the whole test suite: the Linux build's
 # tests, the same suites under AddressSanitizer and ThreadSanitizer, the fuzz targets, the
 # Windows x64 module cross-built and checked under Wine with its installer, the Linux arm64
-# build cross-built and checked under qemu, then the packages.
+# build cross-built and checked under qemu, then the packages, and the Linux x86-64 ones made
+# again in another folder without the compiler cache, which must be the same bytes.
 #
 # Every step runs and reports even when an earlier one failed; the summary at the end lists
 # them all, and the exit status is 1 when any failed. Each step's output is also kept in
@@ -108,6 +109,7 @@ step "Windows installer under Wine" ctest --test-dir build-windows --output-on-f
 step "arm64 build" tools/build-arm64.sh
 step "arm64 tests under qemu" ctest --test-dir build-arm64 --output-on-failure
 step "packages and their sums" packages
+step "rebuilt elsewhere, same bytes" tools/check-reproducible.sh
 
 echo
 echo "=== summary"

@@ -18,6 +18,8 @@ ManifestSupportedOS all
 SetCompressor /SOLID lzma
 ; A file that cannot be written (a host holding the module) fails the install, never skipped.
 AllowSkipFiles off
+; The files' own times would make each build's installer differ: they take the time installed.
+SetDateSave off
 
 !include MUI2.nsh
 !include LogicLib.nsh
