@@ -7,8 +7,12 @@ add_library(kelvor_kit STATIC
     kit/services/AbortableRequest.cpp
     kit/services/BoundedJson.cpp
     kit/services/BoundedXml.cpp
+    kit/services/ConsentStore.cpp
     kit/services/DetachedThread.cpp
+    kit/services/HeartbeatSender.cpp
     kit/services/HostNameFinder.cpp
+    kit/services/PlatformInfo.cpp
+    kit/services/PlaybackUsage.cpp
     kit/services/SettingsFileLock.cpp
     kit/services/SettingsStore.cpp
     kit/services/SettingsWriter.cpp

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Palette.h"
-#include "services/TelemetryClient.h"
+#include "services/ConsentStore.h"
 
 namespace kelvor
 {
@@ -156,7 +156,7 @@ HelpDialog::Content::Content (HelpDialog& o)
     extraLink.setURL (juce::URL (config.extraLinkUrl));
 
     telemetryToggle.setButtonText ("Help improve " + config.productName);
-    telemetryToggle.setTooltip (TelemetryClient::getConsentDescription());
+    telemetryToggle.setTooltip (ConsentStore::getConsentDescription());
     telemetryToggle.onClick = [this]
     {
         if (owner->onTelemetryChanged)
@@ -369,7 +369,7 @@ int HelpDialog::Content::layOutPrivacy (int rowTop, int textWidth)
     telemetryToggle.setBounds (textLeft, rowTop, textWidth, 24);
     readNext (telemetryToggle);
 
-    const auto consent = TelemetryClient::getConsentDescription();
+    const auto consent = ConsentStore::getConsentDescription();
 
     if (consent.isEmpty())
     {

@@ -2,7 +2,7 @@
 #include "SupportDialog.h"
 
 #include "Palette.h"
-#include "services/TelemetryClient.h"
+#include "services/PlatformInfo.h"
 
 namespace kelvor
 {
@@ -269,7 +269,7 @@ void SupportDialog::sendRequest()
     request.productId = config.productId;
     request.productName = config.productName;
     request.version = config.version;
-    request.platform = TelemetryClient::getPlatformName(); // the machine this module was built for
+    request.platform = PlatformInfo::getPlatformName(); // the machine this module was built for
     request.format = config.format;
     request.projectJson = projectJson;
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/SettingsStore.h"
+#include "services/PlatformInfo.h"
 #include "services/TelemetryClient.h"
 #include "services/HostNameFinder.h"
 #include "fixtures/MakerServiceStandIn.h"
@@ -433,7 +434,7 @@ TEST (TelemetryTables, OperatingSystemMajorVersion)
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (juce::String (c.major), TelemetryClient::getOsMajorVersion (c.name)) << c.name;
+        EXPECT_EQ (juce::String (c.major), kelvor::PlatformInfo::getOsMajorVersion (c.name)) << c.name;
 }
 
 TEST (TelemetryTables, HostNameSanitising)
@@ -460,5 +461,5 @@ TEST (TelemetryTables, HostNameSanitising)
     EXPECT_EQ (64, kelvor::HostNameFinder::sanitiseHostName (longName).length());
 
     EXPECT_EQ (juce::String ("Send anonymous system information (OS and major version, CPU, plugin format, DAW name) and one daily usage event."),
-               TelemetryClient::getConsentDescription());
+               kelvor::ConsentStore::getConsentDescription());
 }

@@ -4,7 +4,7 @@
 #include "TarnelProcessor.h"
 #include "fixtures/MakerServiceStandIn.h"
 #include "services/SettingsStore.h"
-#include "services/TelemetryClient.h"
+#include "services/ConsentStore.h"
 #include "support/AccessibleTree.h"
 #include "support/MessagePump.h"
 #include "support/QuietXErrors.h"
@@ -272,7 +272,7 @@ TEST_F (AccessibilityTest, HelpIsADialogWhoseTextsReadInOrderOnScreen)
         ProductInfo::rearmTitle,
         ProductInfo::rearmBody,
         "Privacy",
-        kelvor::TelemetryClient::getConsentDescription(),
+        kelvor::ConsentStore::getConsentDescription(),
         "Third-party notices",
         "Built with JUCE.",
         "v1.3.4",
@@ -408,7 +408,7 @@ TEST_F (AccessibilityTest, WelcomeReadsInOrderAndContinuesOnScreen)
         {ProductInfo::welcomeDescription, AccessibilityRole::staticText},
         {"Privacy", AccessibilityRole::staticText},
         {"Help improve Tarnel", AccessibilityRole::toggleButton},
-        {kelvor::TelemetryClient::getConsentDescription(), AccessibilityRole::staticText},
+        {kelvor::ConsentStore::getConsentDescription(), AccessibilityRole::staticText},
         {"Terms & Privacy" + opens, AccessibilityRole::hyperlink},
         {"Continue", AccessibilityRole::button},
     };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProductInfo.h"
 #include "TarnelHelpDialog.h"
-#include "services/TelemetryClient.h"
+#include "services/ConsentStore.h"
 #include "support/MessagePump.h"
 #include "ui/UrlOpener.h"
 
@@ -49,7 +49,7 @@ TEST (TarnelHelpDialog, DefaultBodyShowsHelpPrivacyAndCreditsInOrder)
         "After changing instrument presets, press Re-arm Notes. Notes play again on the next incoming note-on.",
         "Privacy",
         "[toggle] Help improve Tarnel",
-        kelvor::TelemetryClient::getConsentDescription(),
+        kelvor::ConsentStore::getConsentDescription(),
         "[link] Terms & Privacy",
         "Third-party notices",
         "Built with JUCE.",

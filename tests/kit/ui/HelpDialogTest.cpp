@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/HelpDialog.h"
 #include "ui/UrlOpener.h"
-#include "services/TelemetryClient.h"
+#include "services/ConsentStore.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -281,7 +281,7 @@ TEST (HelpDialog, TheToggleCallsBackAndTheSetterDoesNot)
 
     EXPECT_EQ (std::vector<bool> ({ false, true }), calls);
     EXPECT_EQ (juce::String ("Help improve Gadget"), toggle.getButtonText());
-    EXPECT_EQ (kelvor::TelemetryClient::getConsentDescription(), toggle.getTooltip());
+    EXPECT_EQ (kelvor::ConsentStore::getConsentDescription(), toggle.getTooltip());
 
     // Without a callback the toggle still changes.
     f.dialog->onTelemetryChanged = nullptr;

@@ -193,7 +193,7 @@ TEST_F (WelcomeDialogTest, AnUnwritableSettingsFolderStillLetsTheUserInAndLosesN
 
 TEST_F (WelcomeDialogTest, TheCardIsCentredCappedAndShrinksToALowDialog)
 {
-    const auto consent = TelemetryClient::getConsentDescription();
+    const auto consent = kelvor::ConsentStore::getConsentDescription();
 
     const struct { int width, height; int cardX, cardWidth; } cases[] = {
         { 460, 330, 12, 436 },
@@ -273,7 +273,7 @@ TEST_F (WelcomeDialogTest, TextsNamesAndTheTermsLink)
     Fixture f;
     EXPECT_EQ (juce::String ("Welcome to Gadget"), f.dialog.getName());
     EXPECT_EQ (juce::String ("Help improve Gadget"), f.dialog.getConsentToggle().getButtonText());
-    EXPECT_EQ (TelemetryClient::getConsentDescription(), f.dialog.getConsentToggle().getTooltip());
+    EXPECT_EQ (kelvor::ConsentStore::getConsentDescription(), f.dialog.getConsentToggle().getTooltip());
     EXPECT_EQ (juce::String ("Continue"), f.dialog.getContinueButton().getButtonText());
     EXPECT_EQ (juce::String ("Terms & Privacy"), f.dialog.getTermsLink().getButtonText());
 
