@@ -40,6 +40,7 @@ endfunction()
 tarnel_add_test(tarnel_plugin_tests
     SOURCES
         tests/plugin/NoteHoldEngineTest.cpp
+        tests/plugin/MidiBufferAppenderTest.cpp
         tests/plugin/DifferentialTest.cpp
         tests/plugin/EditorTest.cpp
         tests/plugin/ProcessorTest.cpp
