@@ -25,9 +25,13 @@ add_library(kelvor_kit STATIC
     kit/ui/AccessibleText.cpp
     kit/ui/DialogLook.cpp
     kit/ui/EditorScale.cpp
+    kit/ui/HelpContent.cpp
     kit/ui/HelpDialog.cpp
+    kit/ui/HelpIcons.cpp
+    kit/ui/InstanceIdCard.cpp
     kit/ui/KeyboardFocus.cpp
     kit/ui/Overlay.cpp
+    kit/ui/Paragraph.cpp
     kit/ui/PopupMenuPlacement.cpp
     kit/ui/RememberedEditorSize.cpp
     kit/ui/SupportDialog.cpp

@@ -2,6 +2,9 @@
 #include "WelcomeDialog.h"
 
 #include "Palette.h"
+#include "Paragraph.h"
+#include "services/ConsentStore.h"
+
 namespace kelvor
 {
 namespace
@@ -49,12 +52,7 @@ juce::Font makeFont (float height, bool bold)
 
 juce::AttributedString makeParagraph (const juce::String& text, juce::Colour colour)
 {
-    juce::AttributedString attributed;
-    attributed.append (text, makeFont (textFontHeight, false), colour);
-    attributed.setJustification (juce::Justification::topLeft);
-    attributed.setLineSpacing (lineSpacing);
-    attributed.setWordWrap (juce::AttributedString::byWord);
-    return attributed;
+    return Paragraph::make (text, makeFont (textFontHeight, false), colour, lineSpacing);
 }
 
 juce::String trimmedOr (const juce::String& text, const juce::String& fallback)

@@ -205,10 +205,10 @@ TEST (HelpDialog, McpBlockAndLinksAppearOnlyWhenConfigured)
     // Narrow body (text width 334 < 420): the tall card.
     const auto c = content.mcpCard.getY();
     EXPECT_EQ (Rect (20, c, 334, 88), content.mcpCard);
-    EXPECT_EQ (Rect (32, c + 28, 310, 18), content.instanceIdLabel.getBounds());
-    EXPECT_EQ (Rect (266, c + 56, 76, 24), content.copyIdButton.getBounds());
+    EXPECT_EQ (Rect (32, c + 28, 310, 18), content.instanceIdCard.label.getBounds());
+    EXPECT_EQ (Rect (266, c + 56, 76, 24), content.instanceIdCard.copyButton.getBounds());
     EXPECT_EQ (Rect (20, c + 96, 190, 24), content.mcpLink.getBounds());
-    EXPECT_TRUE (content.mcpLink.isVisible() && content.copyIdButton.isVisible() && content.instanceIdLabel.isVisible());
+    EXPECT_TRUE (content.mcpLink.isVisible() && content.instanceIdCard.copyButton.isVisible() && content.instanceIdCard.label.isVisible());
     EXPECT_NE (nullptr, f.findBlock ("Built with JUCE. Icons by the maker."));
     EXPECT_TRUE (content.extraLink.isVisible());
     EXPECT_EQ (content.extraLink.getY() + 32, content.noticesLink.getY());
@@ -222,8 +222,8 @@ TEST (HelpDialog, McpBlockAndLinksAppearOnlyWhenConfigured)
 
     Fixture plain;
     EXPECT_TRUE (plain.content().mcpCard.isEmpty());
-    EXPECT_FALSE (plain.content().mcpLink.isVisible() || plain.content().copyIdButton.isVisible()
-                  || plain.content().instanceIdLabel.isVisible() || plain.content().extraLink.isVisible());
+    EXPECT_FALSE (plain.content().mcpLink.isVisible() || plain.content().instanceIdCard.copyButton.isVisible()
+                  || plain.content().instanceIdCard.label.isVisible() || plain.content().extraLink.isVisible());
     EXPECT_NE (nullptr, plain.findBlock ("Built with JUCE."));
 }
 
@@ -337,7 +337,7 @@ TEST (HelpDialog, CopyIdCopiesAndComesBackAfterTheDelay)
         SCOPED_TRACE ("open");
         Fixture f;
         f.dialog->setInstanceId (id);
-        auto& button = f.content().copyIdButton;
+        auto& button = f.content().instanceIdCard.copyButton;
 
         // Timed from before the click, so a slow machine can only make the label stay longer.
         const auto clickedAt = juce::Time::getMillisecondCounterHiRes();
@@ -352,16 +352,16 @@ TEST (HelpDialog, CopyIdCopiesAndComesBackAfterTheDelay)
         SCOPED_TRACE ("closed meanwhile");
         Fixture f;
         f.dialog->setInstanceId (id);
-        click (f.content().copyIdButton);
+        click (f.content().instanceIdCard.copyButton);
         f.dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return f.content().copyIdButton.getButtonText() == "Copy ID"; }, 10000));
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return f.content().instanceIdCard.copyButton.getButtonText() == "Copy ID"; }, 10000));
     }
 
     {
         SCOPED_TRACE ("destroyed meanwhile");
         Fixture f;
         f.dialog->setInstanceId (id);
-        click (f.content().copyIdButton);
+        click (f.content().instanceIdCard.copyButton);
         f.dialog.reset();
         test::pumpMessages (1500); // the pending reset finds nothing to call into
     }
@@ -369,8 +369,8 @@ TEST (HelpDialog, CopyIdCopiesAndComesBackAfterTheDelay)
     {
         SCOPED_TRACE ("no ID");
         Fixture f;
-        click (f.content().copyIdButton);
-        EXPECT_EQ (juce::String ("Copy ID"), f.content().copyIdButton.getButtonText());
+        click (f.content().instanceIdCard.copyButton);
+        EXPECT_EQ (juce::String ("Copy ID"), f.content().instanceIdCard.copyButton.getButtonText());
     }
 }
 
@@ -381,11 +381,11 @@ TEST (HelpDialog, CopyIdPutsTheIdOnTheClipboardOnScreen)
 
     Fixture f;
     juce::SystemClipboard::copyTextToClipboard ("before");
-    click (f.content().copyIdButton);
+    click (f.content().instanceIdCard.copyButton);
     EXPECT_EQ (juce::String ("before"), juce::SystemClipboard::getTextFromClipboard()) << "no ID, nothing copied";
 
     f.dialog->setInstanceId ("6f1c2d0e-0000-4000-8000-000000000001");
-    click (f.content().copyIdButton);
+    click (f.content().instanceIdCard.copyButton);
     EXPECT_EQ (juce::String ("6f1c2d0e-0000-4000-8000-000000000001"), juce::SystemClipboard::getTextFromClipboard());
 }
 
