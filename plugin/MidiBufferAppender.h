@@ -4,7 +4,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
-#include <cstring>
 
 /**
     Appends events to the end of a MidiBuffer by writing its records directly, and names the
@@ -15,6 +14,9 @@
     record (position, size, bytes) is the one addEvent writes, which a test compares byte for
     byte with addEvent's. Real-time safe: no allocation while the buffer has room. Any thread
     that owns the buffer.
+
+    `append` stays out of line: inlined into the engine's loops it made them larger and the
+    sparse benchmark about a tenth slower.
 */
 class MidiBufferAppender
 {
@@ -22,17 +24,7 @@ public:
     /** Appends one event. The caller keeps positions in order and gives the message's exact
         size (as a MidiBuffer's own records or a short message have), which addEvent would
         otherwise measure. */
-    static void append (juce::MidiBuffer& buffer, const juce::uint8* bytes, int numBytes, int position) noexcept
-    {
-        auto& storage = buffer.data;
-        const auto start = storage.size();
-        storage.insertMultiple (start, 0, recordHeaderSize + numBytes);
-
-        auto* record = storage.getRawDataPointer() + start;
-        juce::writeUnaligned<int32_t> (record, position);
-        juce::writeUnaligned<uint16_t> (record + sizeof (int32_t), (uint16_t) numBytes);
-        std::memcpy (record + recordHeaderSize, bytes, (size_t) numBytes);
-    }
+    static void append (juce::MidiBuffer& buffer, const juce::uint8* bytes, int numBytes, int position) noexcept;
 
     /** The storage a buffer holds now, to recognise it after swaps. */
     static const juce::uint8* getStorage (const juce::MidiBuffer& buffer) noexcept { return buffer.data.begin(); }
