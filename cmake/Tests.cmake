@@ -62,6 +62,7 @@ tarnel_add_test(tarnel_kit_tests
         tests/kit/SettingsStoreTest.cpp
         tests/kit/SettingsWriterTest.cpp
         tests/kit/TelemetryClientTest.cpp
+        tests/kit/PlaybackUsageTest.cpp
         tests/kit/UpdateCheckerTest.cpp
         tests/kit/SupportRequestClientTest.cpp
         tests/kit/ui/SupportDialogTest.cpp
