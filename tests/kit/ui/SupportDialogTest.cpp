@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SupportDialog.h"
 #include "fixtures/MakerServiceStandIn.h"
+#include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
 #include "support/ThreadTimes.h"
 #include "support/Wine.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace juce
 {
@@ -24,9 +26,10 @@ class SupportDialogTestAccess
 public:
     explicit SupportDialogTestAccess (kelvor::SupportDialog& d) : dialog (d) {}
 
-    juce::TextEditor& reply() { return dialog.replyEmailEditor; }
-    juce::TextEditor& problem() { return dialog.problemEditor; }
-    juce::ToggleButton& include() { return dialog.includeProjectToggle; }
+    // Found as a user finds them, by what a screen reader calls them.
+    juce::TextEditor& reply() { return find<juce::TextEditor> ("Reply email"); }
+    juce::TextEditor& problem() { return find<juce::TextEditor> ("What happened?"); }
+    juce::ToggleButton& include() { return find<juce::ToggleButton> (dialog.config.includeProjectLabel); }
     juce::TextButton& cancel() { return dialog.cancelButton; }
     juce::TextButton& send() { return dialog.sendButton; }
     const juce::String& status() const { return dialog.statusText; }
@@ -45,6 +48,17 @@ public:
         return { card(), cancel().getBounds(), send().getBounds(), dialog.replyLabelBounds, reply().getBounds(),
                  dialog.problemLabelBounds, problem().getBounds(), include().getBounds(),
                  dialog.privacyNoteBounds, dialog.statusBounds };
+    }
+
+    template <typename Type>
+    Type& find (const juce::String& title)
+    {
+        auto* found = test::findByAccessibleTitle<Type> (dialog, title);
+
+        if (found == nullptr)
+            throw std::runtime_error (("nothing called " + title).toStdString());
+
+        return *found;
     }
 
     std::vector<juce::Component*> inputs() { return { &reply(), &problem(), &include(), &send() }; }
