@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-void MidiBufferAppender::append (juce::MidiBuffer& buffer, const juce::uint8* bytes, int numBytes, int position) noexcept
+void MidiBufferAppender::append (juce::MidiBuffer& buffer, const juce::uint8* bytes, int numBytes,
+                                 int position) noexcept
 {
     auto& storage = buffer.data;
     const auto start = storage.size();

@@ -78,7 +78,8 @@ void NoteHoldEngine::process (juce::MidiBuffer& midi, int numSamples, bool rearm
 
         // A note message too short to hold a velocity, or with a note number outside 0-127, is
         // not a note this engine can track: it passes like any other message.
-        const auto isNote = (kind == noteOnStatus || kind == noteOffStatus) && event.numBytes >= 3 && bytes[1] < numNotes;
+        const auto isNote =
+            (kind == noteOnStatus || kind == noteOffStatus) && event.numBytes >= 3 && bytes[1] < numNotes;
 
         if (isNote)
         {
@@ -132,10 +133,12 @@ void NoteHoldEngine::release() noexcept
 void NoteHoldEngine::clearTables() noexcept
 {
     // Keys that are not sounding hold nothing, so only the sounding ones need clearing.
-    forEachKey (soundingBits, [this] (int key) {
-        notes[(size_t) key] = {};
-        pendingOffs[(size_t) key] = {};
-    });
+    forEachKey (soundingBits,
+                [this] (int key)
+                {
+                    notes[(size_t) key] = {};
+                    pendingOffs[(size_t) key] = {};
+                });
 
     soundingBits = {};
     pendingBits = {};
@@ -198,19 +201,21 @@ void NoteHoldEngine::emitDueNoteOffs (int limit) noexcept
 
     auto nextDue = INT_MAX;
 
-    forEachKey (pendingBits, [&] (int key) {
-        const auto& pendingOff = pendingOffs[(size_t) key];
+    forEachKey (pendingBits,
+                [&] (int key)
+                {
+                    const auto& pendingOff = pendingOffs[(size_t) key];
 
-        if (pendingOff.dueSample < limit)
-        {
-            addNoteOff (key, pendingOff.velocity, juce::jmax (pendingOff.dueSample, 0));
-            silence (key);
-        }
-        else
-        {
-            nextDue = juce::jmin (nextDue, pendingOff.dueSample);
-        }
-    });
+                    if (pendingOff.dueSample < limit)
+                    {
+                        addNoteOff (key, pendingOff.velocity, juce::jmax (pendingOff.dueSample, 0));
+                        silence (key);
+                    }
+                    else
+                    {
+                        nextDue = juce::jmin (nextDue, pendingOff.dueSample);
+                    }
+                });
 
     earliestDue = nextDue;
 }

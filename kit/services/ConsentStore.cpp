@@ -30,7 +30,8 @@ ConsentStore::ConsentStore (Config c) : config (std::move (c)) {}
 
 juce::String ConsentStore::getConsentDescription()
 {
-    return "Send anonymous system information (OS and major version, CPU, plugin format, DAW name) and one daily usage event.";
+    return "Send anonymous system information (OS and major version, CPU, plugin format, DAW name) and one daily usage "
+           "event.";
 }
 
 ConsentStore::Record ConsentStore::load() const

@@ -24,9 +24,7 @@ juce::String today()
 
 // The thread keeps the client's name: the hosts' checks look for it among the threads left.
 HeartbeatSender::HeartbeatSender (Config c, ConsentStore& store)
-    : juce::Thread ("TelemetryClient"),
-      config (std::move (c)),
-      consent (store)
+    : juce::Thread ("TelemetryClient"), config (std::move (c)), consent (store)
 {
     WorkerExitGate::prepare();
 }
@@ -115,8 +113,8 @@ bool HeartbeatSender::sendHeartbeat()
         body = juce::JSON::toString (makeBody (record, hostName), false, 15);
     }
 
-    const auto result = request.perform (juce::URL (config.heartbeatUrl).withPOSTData (body), true,
-                                         heartbeatHeaders, config.requestTimeoutMs);
+    const auto result = request.perform (juce::URL (config.heartbeatUrl).withPOSTData (body), true, heartbeatHeaders,
+                                         config.requestTimeoutMs);
 
     if (! result.connected || result.statusCode < 200 || result.statusCode > 299)
         return false;
@@ -143,7 +141,8 @@ juce::var HeartbeatSender::makeBody (const ConsentStore::Record& record, const j
     body->setProperty ("install_id", record.installId);
     body->setProperty ("first_seen_at", record.firstSeenAtUtc);
     body->setProperty ("platform", PlatformInfo::getPlatformName());
-    body->setProperty ("os_major_version", PlatformInfo::getOsMajorVersion (juce::SystemStats::getOperatingSystemName()));
+    body->setProperty ("os_major_version",
+                       PlatformInfo::getOsMajorVersion (juce::SystemStats::getOperatingSystemName()));
     body->setProperty ("arch", PlatformInfo::getArchitectureName());
     body->setProperty ("format", config.format);
     body->setProperty ("daw", hostName);

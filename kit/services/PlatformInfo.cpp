@@ -14,7 +14,8 @@ juce::String getOsMajorVersion (const juce::String& name)
 
         const auto major = name.substring ((int) strlen (prefix)).upToFirstOccurrenceOf (".", false, false);
 
-        if (major.isNotEmpty() && major.length() <= 4 && major.containsOnly ("0123456789") && ! major.startsWithChar ('0'))
+        if (major.isNotEmpty() && major.length() <= 4 && major.containsOnly ("0123456789")
+            && ! major.startsWithChar ('0'))
             return major;
     }
 
@@ -23,30 +24,30 @@ juce::String getOsMajorVersion (const juce::String& name)
 
 juce::String getPlatformName()
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return "windows";
-   #elif JUCE_MAC
+#elif JUCE_MAC
     return "macos";
-   #elif JUCE_LINUX
+#elif JUCE_LINUX
     return "linux";
-   #else
+#else
     return "unknown";
-   #endif
+#endif
 }
 
 juce::String getArchitectureName()
 {
-   #if defined(__x86_64__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64)
     return "x64";
-   #elif defined(__aarch64__) || defined(_M_ARM64)
+#elif defined(__aarch64__) || defined(_M_ARM64)
     return "arm64";
-   #elif defined(__i386__) || defined(_M_IX86)
+#elif defined(__i386__) || defined(_M_IX86)
     return "x86";
-   #elif defined(__arm__) || defined(_M_ARM)
+#elif defined(__arm__) || defined(_M_ARM)
     return "arm";
-   #else
+#else
     return "unknown";
-   #endif
+#endif
 }
 } // namespace PlatformInfo
 } // namespace kelvor

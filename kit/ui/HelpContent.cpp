@@ -35,10 +35,10 @@ constexpr int textLeft = 20;
 constexpr int textInset = 40;
 constexpr int bodyTop = 20;
 constexpr int bottomMargin = 44;
-constexpr int headingGap = 8;   // under a heading
+constexpr int headingGap = 8;    // under a heading
 constexpr int paragraphGap = 12; // under a paragraph, and after a section
-constexpr int blockGap = 24;    // under a card or a closing link
-constexpr int linkGap = 8;      // between a card or a toggle and the link under it
+constexpr int blockGap = 24;     // under a card or a closing link
+constexpr int linkGap = 8;       // between a card or a toggle and the link under it
 constexpr int linkHeight = 24;
 constexpr int toggleHeight = 24;
 
@@ -57,7 +57,7 @@ constexpr int cardTextX = textLeft + cardPadding;
 constexpr int compactUpdateWidth = 480;
 constexpr int updateCardHeight = 64;
 constexpr int compactUpdateCardHeight = 90;
-constexpr int updateTextTop = 10;     // from the card's top
+constexpr int updateTextTop = 10; // from the card's top
 constexpr int updateTitleGap = 4;
 constexpr int downloadLinkRoom = 144; // beside the text in the wide card
 constexpr int downloadLinkWidth = 138;
@@ -81,9 +81,7 @@ juce::Font makeFont (float height, bool bold)
 }
 } // namespace
 
-HelpContent::HelpContent (const HelpConfig& c)
-    : instanceIdCard (c.productName),
-      config (c)
+HelpContent::HelpContent (const HelpConfig& c) : instanceIdCard (c.productName), config (c)
 {
     for (auto* link : { &downloadUpdateLink, &mcpLink, &termsLink, &noticesLink, &extraLink })
     {
@@ -213,8 +211,9 @@ int HelpContent::layOutSections (int rowTop, int textWidth)
     for (auto& section : config.sections)
     {
         if (section.title.isNotEmpty())
-            rowTop += addTextBlock (section.title, textLeft, rowTop, textWidth, headingFontHeight, Colours::accent, true)
-                      + headingGap;
+            rowTop +=
+                addTextBlock (section.title, textLeft, rowTop, textWidth, headingFontHeight, Colours::accent, true)
+                + headingGap;
 
         if (section.body.isNotEmpty())
             rowTop += addTextBlock (section.body, textLeft, rowTop, textWidth, bodyFontHeight, Colours::text, false)
@@ -245,8 +244,8 @@ int HelpContent::layOutMcp (int rowTop, int textWidth)
     if (! shown)
         return rowTop;
 
-    rowTop += addTextBlock ("Kelvor MCP", textLeft, rowTop, textWidth, headingFontHeight, Colours::accent, true)
-              + headingGap;
+    rowTop +=
+        addTextBlock ("Kelvor MCP", textLeft, rowTop, textWidth, headingFontHeight, Colours::accent, true) + headingGap;
     rowTop += addTextBlock (config.mcpDescription, textLeft, rowTop, textWidth, bodyFontHeight, Colours::text, false)
               + paragraphGap;
 
@@ -259,7 +258,8 @@ int HelpContent::layOutMcp (int rowTop, int textWidth)
     instanceIdCard.layOut (mcpCard, narrow);
     mcpLink.setBounds (textLeft, mcpCard.getBottom() + linkGap, mcpLinkWidth, linkHeight);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &instanceIdCard.label, &instanceIdCard.copyButton, &mcpLink })
+    for (auto* c :
+         std::initializer_list<juce::Component*> { &instanceIdCard.label, &instanceIdCard.copyButton, &mcpLink })
         readNext (*c);
 
     return mcpLink.getBottom() + blockGap;
@@ -267,7 +267,8 @@ int HelpContent::layOutMcp (int rowTop, int textWidth)
 
 int HelpContent::layOutPrivacy (int rowTop, int textWidth)
 {
-    rowTop += addTextBlock ("Privacy", textLeft, rowTop, textWidth, headingFontHeight, Colours::accent, true) + headingGap;
+    rowTop +=
+        addTextBlock ("Privacy", textLeft, rowTop, textWidth, headingFontHeight, Colours::accent, true) + headingGap;
     telemetryToggle.setBounds (textLeft, rowTop, textWidth, toggleHeight);
     readNext (telemetryToggle);
 
@@ -275,7 +276,8 @@ int HelpContent::layOutPrivacy (int rowTop, int textWidth)
     auto linkTop = telemetryToggle.getBottom() + linkGap;
 
     if (consent.isNotEmpty())
-        linkTop += addTextBlock (consent, textLeft, linkTop, textWidth, bodyFontHeight, Colours::text, false) + paragraphGap;
+        linkTop +=
+            addTextBlock (consent, textLeft, linkTop, textWidth, bodyFontHeight, Colours::text, false) + paragraphGap;
 
     termsLink.setBounds (textLeft, linkTop, termsLinkWidth, linkHeight);
     readNext (termsLink);
@@ -284,11 +286,12 @@ int HelpContent::layOutPrivacy (int rowTop, int textWidth)
 
 int HelpContent::layOutNotices (int rowTop, int textWidth)
 {
-    rowTop += addTextBlock ("Third-party notices", textLeft, rowTop, textWidth, headingFontHeight, Colours::accent, true)
-              + headingGap;
+    rowTop +=
+        addTextBlock ("Third-party notices", textLeft, rowTop, textWidth, headingFontHeight, Colours::accent, true)
+        + headingGap;
 
-    const auto credit = config.creditsText.isNotEmpty() ? "Built with JUCE. " + config.creditsText
-                                                        : juce::String ("Built with JUCE.");
+    const auto credit =
+        config.creditsText.isNotEmpty() ? "Built with JUCE. " + config.creditsText : juce::String ("Built with JUCE.");
     rowTop += addTextBlock (credit, textLeft, rowTop, textWidth, bodyFontHeight, Colours::text, false) + paragraphGap;
 
     extraLink.setVisible (config.extraLinkUrl.isNotEmpty());

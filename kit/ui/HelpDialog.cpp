@@ -126,7 +126,8 @@ HelpDialog::HelpDialog (Config c)
     setUpIconButton (websiteButton, HelpIcons::Icon::globe, "Open Kelvor website", config.websiteUrl);
     setUpIconButton (discordButton, HelpIcons::Icon::chat, "Join Kelvor on Discord", config.communityUrl);
     setUpIconButton (emailButton, HelpIcons::Icon::envelope, "Contact KELVOR support", config.contactUrl);
-    setUpIconButton (documentationButton, HelpIcons::Icon::book, "Open " + config.productName + " user guide", config.guideUrl);
+    setUpIconButton (documentationButton, HelpIcons::Icon::book, "Open " + config.productName + " user guide",
+                     config.guideUrl);
 
     // What each icon does, as a screen reader says it; the tooltips remain their help.
     websiteButton.setTitle (juce::String ("Website") + UrlOpener::Hyperlink::opensInBrowser);
@@ -136,9 +137,9 @@ HelpDialog::HelpDialog (Config c)
 
     auto order = 0;
 
-    for (auto* part : std::initializer_list<juce::Component*> { &titleReading, &websiteButton, &discordButton,
-                                                                &emailButton, &documentationButton, &closeButton,
-                                                                &viewport, &versionReading })
+    for (auto* part :
+         std::initializer_list<juce::Component*> { &titleReading, &websiteButton, &discordButton, &emailButton,
+                                                   &documentationButton, &closeButton, &viewport, &versionReading })
         part->setExplicitFocusOrder (++order);
 
     emailButton.onClick = [this]
@@ -201,7 +202,8 @@ void HelpDialog::paintCard (juce::Graphics& g, juce::Rectangle<int> panel)
     const auto versionArea = footer.reduced (sidePadding, 0);
     g.setColour (Colours::secondaryText);
     g.setFont (makeFont (versionFontHeight, false));
-    g.drawText ("v" + config.version, versionArea.withLeft (versionArea.getRight() - juce::jmin (versionArea.getWidth(), versionWidth)),
+    g.drawText ("v" + config.version,
+                versionArea.withLeft (versionArea.getRight() - juce::jmin (versionArea.getWidth(), versionWidth)),
                 juce::Justification::centredRight, true);
 }
 
@@ -237,7 +239,8 @@ void HelpDialog::layOutCard (juce::Rectangle<int> panel)
     versionReading.setBounds (
         footerArea.withLeft (footerArea.getRight() - juce::jmin (footerArea.getWidth(), versionWidth)));
     viewport.setBounds (panel.getX() + bodyInset, panel.getY() + header + bodyInset,
-                        juce::jmax (0, panel.getWidth() - 2 * bodyInset), juce::jmax (0, body - footer - 2 * bodyInset));
+                        juce::jmax (0, panel.getWidth() - 2 * bodyInset),
+                        juce::jmax (0, body - footer - 2 * bodyInset));
 
     content.updateLayout (juce::jmax (1, viewport.getWidth() - contentScrollBarRoom));
 }

@@ -22,8 +22,7 @@ namespace kelvor
     Everything product-specific arrives in the `Config`; the dialog stores nothing itself and
     reports through its callbacks. Message thread.
 */
-class HelpDialog : public Overlay,
-                   private juce::FocusChangeListener
+class HelpDialog : public Overlay, private juce::FocusChangeListener
 {
 public:
     using Config = HelpConfig;

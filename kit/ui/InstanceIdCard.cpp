@@ -19,8 +19,8 @@ constexpr int idTop = 28;
 constexpr int idHeight = 18;
 constexpr int buttonWidth = 76;
 constexpr int buttonHeight = 24;
-constexpr int narrowButtonTop = 56;   // under the ID
-constexpr int wideButtonTop = 17;     // centred in the wide card
+constexpr int narrowButtonTop = 56; // under the ID
+constexpr int wideButtonTop = 17;   // centred in the wide card
 } // namespace
 
 InstanceIdCard::InstanceIdCard (const juce::String& productName)
@@ -52,8 +52,8 @@ void InstanceIdCard::layOut (juce::Rectangle<int> card, bool narrow)
 {
     const auto idWidth = card.getWidth() - 2 * padding - (narrow ? 0 : buttonWidth + padding);
     label.setBounds (card.getX() + padding, card.getY() + idTop, idWidth, idHeight);
-    copyButton.setBounds (card.getRight() - padding - buttonWidth, card.getY() + (narrow ? narrowButtonTop : wideButtonTop),
-                          buttonWidth, buttonHeight);
+    copyButton.setBounds (card.getRight() - padding - buttonWidth,
+                          card.getY() + (narrow ? narrowButtonTop : wideButtonTop), buttonWidth, buttonHeight);
 }
 
 void InstanceIdCard::setInstanceId (const juce::String& id)
@@ -81,7 +81,8 @@ void InstanceIdCard::CopyFeedback::timerCallback()
 {
     const auto now = juce::Time::getMillisecondCounter();
     auto& times = restoreTimes;
-    const auto due = std::remove_if (times.begin(), times.end(), [now] (juce::uint32 t) { return (juce::int32) (t - now) <= 0; });
+    const auto due =
+        std::remove_if (times.begin(), times.end(), [now] (juce::uint32 t) { return (juce::int32) (t - now) <= 0; });
 
     if (due != times.end())
         card.copyButton.setButtonText (copyIdText);
@@ -94,7 +95,8 @@ void InstanceIdCard::CopyFeedback::timerCallback()
         return;
     }
 
-    const auto next = *std::min_element (times.begin(), times.end(), [now] (juce::uint32 a, juce::uint32 b)
+    const auto next = *std::min_element (times.begin(), times.end(),
+                                         [now] (juce::uint32 a, juce::uint32 b)
                                          { return (juce::int32) (a - now) < (juce::int32) (b - now); });
     startTimer (juce::jmax (1, (int) (juce::int32) (next - now)));
 }

@@ -9,7 +9,6 @@ namespace kelvor
     wrapped by word from the top left. Message thread. */
 namespace Paragraph
 {
-juce::AttributedString make (const juce::String& text, const juce::Font& font, juce::Colour colour,
-                             float lineSpacing);
+juce::AttributedString make (const juce::String& text, const juce::Font& font, juce::Colour colour, float lineSpacing);
 } // namespace Paragraph
 } // namespace kelvor

@@ -35,8 +35,8 @@ constexpr int descriptionGap = 2;
 constexpr int minDescriptionHeight = 18;
 constexpr int headingHeight = 18;
 constexpr int toggleHeight = 22;
-constexpr int fixedHeight = headerHeight + stackGap + descriptionGap + headingHeight + toggleHeight + stackGap
-                            + footerHeight; // 147
+constexpr int fixedHeight =
+    headerHeight + stackGap + descriptionGap + headingHeight + toggleHeight + stackGap + footerHeight; // 147
 constexpr int buttonInset = 6;
 constexpr int buttonTextInset = 6;
 constexpr int continueWidth = 88;

@@ -46,8 +46,8 @@ int naiveLowestSetBit (uint64_t word)
 TEST (MidiBufferAppender, WritesTheBytesAddEventWrites)
 {
     const std::vector<Event> events {
-        { { 0x90, 60, 100 }, 0 },  { { 0x80, 60, 0 }, 0 },      { { 0xf8 }, 3 },
-        { { 0xc5, 12 }, 3 },       { sysEx (300), 17 },         { { 0xb0, 123, 0 }, 511 },
+        { { 0x90, 60, 100 }, 0 },      { { 0x80, 60, 0 }, 0 },    { { 0xf8 }, 3 },
+        { { 0xc5, 12 }, 3 },           { sysEx (300), 17 },       { { 0xb0, 123, 0 }, 511 },
         { { 0x8f, 127, 127 }, 70000 }, { sysEx (2), 0x7fffffff },
     };
 

@@ -59,7 +59,8 @@ TEST (TarnelHelpDialog, DefaultBodyShowsHelpPrivacyAndCreditsInOrder)
     EXPECT_EQ (expected, order) << order.joinIntoString (" | ");
     EXPECT_TRUE (content.updateCard.isEmpty());
     EXPECT_TRUE (content.mcpCard.isEmpty());
-    EXPECT_FALSE (content.mcpLink.isVisible() || content.extraLink.isVisible() || content.downloadUpdateLink.isVisible());
+    EXPECT_FALSE (content.mcpLink.isVisible() || content.extraLink.isVisible()
+                  || content.downloadUpdateLink.isVisible());
     EXPECT_EQ (juce::String ("Open Tarnel user guide"), dialog.getIconButtons()[3]->getTooltip());
     EXPECT_TRUE (dialog.getIconButtons()[3]->isVisible());
     EXPECT_EQ (juce::String ("1.3.4"), dialog.getConfig().version);
@@ -84,8 +85,7 @@ TEST (TarnelHelpDialog, EveryPageLiesUnderTheServiceAddress)
     ASSERT_TRUE (test::deliverPostedMessages());
 
     EXPECT_EQ ((juce::StringArray { base + "/", base + juce::String (ProductInfo::communityPath), base + "/contact/",
-                                    base + "/tarnel/guide/", base + "/terms/",
-                                    base + "/terms/#third-party-notices" }),
+                                    base + "/tarnel/guide/", base + "/terms/", base + "/terms/#third-party-notices" }),
                opened);
     EXPECT_EQ (base + "/mcp/", dialog.getConfig().mcpUrl);
 

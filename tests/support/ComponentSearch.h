@@ -48,8 +48,6 @@ Type* findByAccessibleTitle (juce::Component& parent, const juce::String& title)
 inline juce::Button* findButton (juce::Component& parent, const juce::String& textOrTooltip)
 {
     return findChild<juce::Button> (parent, [&] (juce::Button& b)
-    {
-        return b.getButtonText() == textOrTooltip || b.getTooltip() == textOrTooltip;
-    });
+                                    { return b.getButtonText() == textOrTooltip || b.getTooltip() == textOrTooltip; });
 }
 } // namespace test
