@@ -49,8 +49,7 @@ void processBlocks (benchmark::State& state, juce::AudioProcessor& processor, Be
 }
 } // namespace
 
-InsertBench::InsertBench()
-    : loader (Vst3BundleLoader::builtBundle())
+InsertBench::InsertBench() : loader (Vst3BundleLoader::builtBundle())
 {
     hosted = loader.createInstance (sampleRate, blockSize, loadError);
 

@@ -108,27 +108,34 @@ void measure (benchmark::State& state, const Factory& make)
 }
 } // namespace
 
-InstanceCostBench::InstanceCostBench()
-    : loader (Vst3BundleLoader::builtBundle())
-{
-}
+InstanceCostBench::InstanceCostBench() : loader (Vst3BundleLoader::builtBundle()) {}
 
 void InstanceCostBench::registerBenchmarks()
 {
     benchmark::RegisterBenchmark ("instanceCost/inProcess", [] (benchmark::State& state)
-    {
-        measure (state, [] { return std::make_unique<TarnelProcessor>(); });
-    })->Arg (1)->Arg (16)->Arg (64)->Unit (benchmark::kMillisecond)->UseRealTime();
+                                  { measure (state, [] { return std::make_unique<TarnelProcessor>(); }); })
+        ->Arg (1)
+        ->Arg (16)
+        ->Arg (64)
+        ->Unit (benchmark::kMillisecond)
+        ->UseRealTime();
 
     if (loader.getDescriptions().isEmpty())
         return;
 
-    benchmark::RegisterBenchmark ("instanceCost/vst3", [this] (benchmark::State& state)
-    {
-        measure (state, [this]() -> std::unique_ptr<juce::AudioProcessor>
-        {
-            juce::String error;
-            return loader.createInstance (sampleRate, blockSize, error);
-        });
-    })->Arg (1)->Arg (16)->Arg (64)->Unit (benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark ("instanceCost/vst3",
+                                  [this] (benchmark::State& state)
+                                  {
+                                      measure (state,
+                                               [this]() -> std::unique_ptr<juce::AudioProcessor>
+                                               {
+                                                   juce::String error;
+                                                   return loader.createInstance (sampleRate, blockSize, error);
+                                               });
+                                  })
+        ->Arg (1)
+        ->Arg (16)
+        ->Arg (64)
+        ->Unit (benchmark::kMillisecond)
+        ->UseRealTime();
 }

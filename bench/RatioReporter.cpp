@@ -68,8 +68,7 @@ void RatioReporter::printEngineTable() const
 {
     std::printf ("\nNote hold engine, ns per 512-sample block (median CPU time):\n"
                  "%-8s %12s %12s %12s %14s %16s %18s\n",
-                 "traffic", "raw copy", "linear floor", "engine", "reference", "engine/linear",
-                 "reference/engine");
+                 "traffic", "raw copy", "linear floor", "engine", "reference", "engine/linear", "reference/engine");
 
     for (const std::string traffic : { "sparse", "dense" })
     {
@@ -79,8 +78,8 @@ void RatioReporter::printEngineTable() const
         const auto reference = nanosPerBlock ("referenceModel/" + traffic);
 
         if (engine > 0.0)
-            std::printf ("%-8s %12.0f %12.0f %12.0f %14.0f %16.2f %18.1f\n", traffic.c_str(), raw, linear,
-                         engine, reference, ratio (engine, linear), ratio (reference, engine));
+            std::printf ("%-8s %12.0f %12.0f %12.0f %14.0f %16.2f %18.1f\n", traffic.c_str(), raw, linear, engine,
+                         reference, ratio (engine, linear), ratio (reference, engine));
     }
 }
 
@@ -96,8 +95,8 @@ void RatioReporter::printInsertTable() const
         const auto vst3 = nanosPerBlock ("insertVst3/" + traffic);
 
         if (processor > 0.0 && vst3 > 0.0)
-            std::printf ("%-8s %12.0f %12.0f %12.0f %13.0f%%\n", traffic.c_str(), processor, vst3,
-                         vst3 - processor, 100.0 * ratio (vst3 - processor, vst3));
+            std::printf ("%-8s %12.0f %12.0f %12.0f %13.0f%%\n", traffic.c_str(), processor, vst3, vst3 - processor,
+                         100.0 * ratio (vst3 - processor, vst3));
         else if (processor > 0.0)
             std::printf ("%-8s %12.0f %12s\n", traffic.c_str(), processor, "-");
     }

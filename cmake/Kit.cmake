@@ -7,8 +7,12 @@ add_library(kelvor_kit STATIC
     kit/services/AbortableRequest.cpp
     kit/services/BoundedJson.cpp
     kit/services/BoundedXml.cpp
+    kit/services/ConsentStore.cpp
     kit/services/DetachedThread.cpp
+    kit/services/HeartbeatSender.cpp
     kit/services/HostNameFinder.cpp
+    kit/services/PlatformInfo.cpp
+    kit/services/PlaybackUsage.cpp
     kit/services/SettingsFileLock.cpp
     kit/services/SettingsStore.cpp
     kit/services/SettingsWriter.cpp
@@ -21,9 +25,13 @@ add_library(kelvor_kit STATIC
     kit/ui/AccessibleText.cpp
     kit/ui/DialogLook.cpp
     kit/ui/EditorScale.cpp
+    kit/ui/HelpContent.cpp
     kit/ui/HelpDialog.cpp
+    kit/ui/HelpIcons.cpp
+    kit/ui/InstanceIdCard.cpp
     kit/ui/KeyboardFocus.cpp
     kit/ui/Overlay.cpp
+    kit/ui/Paragraph.cpp
     kit/ui/PopupMenuPlacement.cpp
     kit/ui/RememberedEditorSize.cpp
     kit/ui/SupportDialog.cpp

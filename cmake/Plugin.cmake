@@ -59,6 +59,7 @@ include(cmake/TarnelJuce.cmake)
 include(cmake/Kit.cmake)
 
 target_sources(Tarnel PRIVATE
+    plugin/MidiBufferAppender.cpp
     plugin/NoteHoldEngine.cpp
     plugin/SavedStateReader.cpp
     plugin/SupportSnapshot.cpp

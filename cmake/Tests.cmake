@@ -44,6 +44,7 @@ endfunction()
 tarnel_add_test(tarnel_plugin_tests
     SOURCES
         tests/plugin/NoteHoldEngineTest.cpp
+        tests/plugin/MidiBufferAppenderTest.cpp
         tests/plugin/DifferentialTest.cpp
         tests/plugin/EditorTest.cpp
         tests/plugin/ProcessorTest.cpp
@@ -65,6 +66,7 @@ tarnel_add_test(tarnel_kit_tests
         tests/kit/SettingsStoreTest.cpp
         tests/kit/SettingsWriterTest.cpp
         tests/kit/TelemetryClientTest.cpp
+        tests/kit/PlaybackUsageTest.cpp
         tests/kit/UpdateCheckerTest.cpp
         tests/kit/SupportRequestClientTest.cpp
         tests/kit/ui/SupportDialogTest.cpp

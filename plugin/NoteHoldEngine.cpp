@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NoteHoldEngine.h"
 
+#include "BitScan.h"
+#include "MidiBufferAppender.h"
+
 #include <climits>
-#include <cstring>
 
 namespace
 {
@@ -36,7 +38,7 @@ void NoteHoldEngine::prepare (double newSampleRate, int maximumBlockSize)
     carried.ensureSize (events * reservedBytesPerEvent);
     out.clear();
     spare.clear();
-    reservedStorage = { out.data.begin(), spare.data.begin() };
+    reservedStorage = { MidiBufferAppender::getStorage (out), MidiBufferAppender::getStorage (spare) };
 }
 
 int NoteHoldEngine::getHoldSamples() const noexcept
@@ -76,7 +78,8 @@ void NoteHoldEngine::process (juce::MidiBuffer& midi, int numSamples, bool rearm
 
         // A note message too short to hold a velocity, or with a note number outside 0-127, is
         // not a note this engine can track: it passes like any other message.
-        const auto isNote = (kind == noteOnStatus || kind == noteOffStatus) && event.numBytes >= 3 && bytes[1] < numNotes;
+        const auto isNote =
+            (kind == noteOnStatus || kind == noteOffStatus) && event.numBytes >= 3 && bytes[1] < numNotes;
 
         if (isNote)
         {
@@ -130,10 +133,12 @@ void NoteHoldEngine::release() noexcept
 void NoteHoldEngine::clearTables() noexcept
 {
     // Keys that are not sounding hold nothing, so only the sounding ones need clearing.
-    forEachKey (soundingBits, [this] (int key) {
-        notes[(size_t) key] = {};
-        pendingOffs[(size_t) key] = {};
-    });
+    forEachKey (soundingBits,
+                [this] (int key)
+                {
+                    notes[(size_t) key] = {};
+                    pendingOffs[(size_t) key] = {};
+                });
 
     soundingBits = {};
     pendingBits = {};
@@ -196,19 +201,21 @@ void NoteHoldEngine::emitDueNoteOffs (int limit) noexcept
 
     auto nextDue = INT_MAX;
 
-    forEachKey (pendingBits, [&] (int key) {
-        const auto& pendingOff = pendingOffs[(size_t) key];
+    forEachKey (pendingBits,
+                [&] (int key)
+                {
+                    const auto& pendingOff = pendingOffs[(size_t) key];
 
-        if (pendingOff.dueSample < limit)
-        {
-            addNoteOff (key, pendingOff.velocity, juce::jmax (pendingOff.dueSample, 0));
-            silence (key);
-        }
-        else
-        {
-            nextDue = juce::jmin (nextDue, pendingOff.dueSample);
-        }
-    });
+                    if (pendingOff.dueSample < limit)
+                    {
+                        addNoteOff (key, pendingOff.velocity, juce::jmax (pendingOff.dueSample, 0));
+                        silence (key);
+                    }
+                    else
+                    {
+                        nextDue = juce::jmin (nextDue, pendingOff.dueSample);
+                    }
+                });
 
     earliestDue = nextDue;
 }
@@ -279,7 +286,7 @@ void NoteHoldEngine::handOver (juce::MidiBuffer& midi) noexcept
 
 bool NoteHoldEngine::isReservedStorage (const juce::MidiBuffer& buffer) const noexcept
 {
-    const auto* storage = buffer.data.begin();
+    const auto* storage = MidiBufferAppender::getStorage (buffer);
     return storage == reservedStorage[0] || storage == reservedStorage[1];
 }
 
@@ -298,7 +305,7 @@ void NoteHoldEngine::beginOutput() noexcept
     // What the last block could not hand on goes first, limit or not: it is already late.
     for (const auto event : carried)
     {
-        appendRecord (out, event.data, event.numBytes, 0);
+        MidiBufferAppender::append (out, event.data, event.numBytes, 0);
         ++numOutputEvents;
     }
 
@@ -311,37 +318,21 @@ void NoteHoldEngine::addToOutput (const juce::uint8* bytes, int numBytes, int po
     // Past the limit the rest of the block waits for the next one, in the order it was made.
     if (outputLimit > 0 && numOutputEvents >= outputLimit)
     {
-        appendRecord (carried, bytes, numBytes, 0);
+        MidiBufferAppender::append (carried, bytes, numBytes, 0);
         return;
     }
 
     ++numOutputEvents;
 
-    // MidiBuffer::addEvent walks from the front to find its insertion point, which makes a dense
-    // block quadratic. Nearly all output goes at the end, so such events are appended directly.
+    // Nearly all output goes at the end, where appending skips addEvent's walk from the front.
     if (position < lastOutputPosition)
     {
         out.addEvent (bytes, numBytes, position);
         return;
     }
 
-    appendRecord (out, bytes, numBytes, position);
+    MidiBufferAppender::append (out, bytes, numBytes, position);
     lastOutputPosition = position;
-}
-
-void NoteHoldEngine::appendRecord (juce::MidiBuffer& buffer, const juce::uint8* bytes, int numBytes,
-                                   int position) noexcept
-{
-    // MidiBuffer's record layout (position, size, bytes): the same bytes addEvent would write.
-    // Sizes come from MidiBuffer records or are note-offs, so they are already exact.
-    auto& storage = buffer.data;
-    const auto start = storage.size();
-    storage.insertMultiple (start, 0, (int) (sizeof (int32_t) + sizeof (uint16_t)) + numBytes);
-
-    auto* record = storage.getRawDataPointer() + start;
-    juce::writeUnaligned<int32_t> (record, position);
-    juce::writeUnaligned<uint16_t> (record + sizeof (int32_t), (uint16_t) numBytes);
-    std::memcpy (record + sizeof (int32_t) + sizeof (uint16_t), bytes, (size_t) numBytes);
 }
 
 template <typename Fn>
@@ -351,6 +342,6 @@ void NoteHoldEngine::forEachKey (const KeyBits& bits, Fn&& fn) noexcept
     {
         // A copy of the word, so that fn may clear bits of the set being walked.
         for (auto remaining = bits[word]; remaining != 0; remaining &= remaining - 1)
-            fn ((int) (word * 64) + __builtin_ctzll (remaining));
+            fn ((int) (word * 64) + BitScan::lowestSetBit (remaining));
     }
 }

@@ -95,8 +95,6 @@ private:
 
     void beginOutput() noexcept;
     void addToOutput (const juce::uint8* bytes, int numBytes, int position) noexcept;
-    static void appendRecord (juce::MidiBuffer& buffer, const juce::uint8* bytes, int numBytes,
-                              int position) noexcept;
     void addNoteOff (int key, uint8_t velocity, int position) noexcept;
 
     template <typename Fn>

@@ -28,8 +28,7 @@ kelvor::EditorScale::Config scaleConfig()
 } // namespace
 
 //==============================================================================
-TarnelEditor::TarnelEditor (TarnelProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+TarnelEditor::TarnelEditor (TarnelProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     mainPanel.onHelp = [this] { openHelpDialog(); };
     mainPanel.onRearm = [this] { processor.requestRearm(); };
@@ -52,8 +51,10 @@ TarnelEditor::TarnelEditor (TarnelProcessor& p)
     };
 
     const auto& helpButton = mainPanel.getHelpButton();
-    uiSizeButton->setColour (juce::TextButton::buttonColourId, helpButton.findColour (juce::TextButton::buttonColourId));
-    uiSizeButton->setColour (juce::TextButton::textColourOffId, helpButton.findColour (juce::TextButton::textColourOffId));
+    uiSizeButton->setColour (juce::TextButton::buttonColourId,
+                             helpButton.findColour (juce::TextButton::buttonColourId));
+    uiSizeButton->setColour (juce::TextButton::textColourOffId,
+                             helpButton.findColour (juce::TextButton::textColourOffId));
     uiSizeButton->setLookAndFeel (&mainPanel.getSmallButtonLook());
     mainPanel.addAndMakeVisible (*uiSizeButton);
     mainPanel.setScaleControl (uiSizeButton.get());
@@ -227,7 +228,7 @@ void TarnelEditor::resized()
 
 //==============================================================================
 TarnelEditor::ScaleResetCorner::ScaleResetCorner (TarnelEditor& owner,
-                                                       juce::ComponentBoundsConstrainer* ownerConstrainer)
+                                                  juce::ComponentBoundsConstrainer* ownerConstrainer)
     : juce::ResizableCornerComponent (&owner, ownerConstrainer), editor (&owner)
 {
 }

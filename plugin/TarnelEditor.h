@@ -23,8 +23,7 @@ class TarnelProcessor;
     inside the window. It follows whether the window is worked by keyboard or mouse, for the
     focus marks, and keeps only the keys it uses: the others reach the host's shortcuts.
 */
-class TarnelEditor : public juce::AudioProcessorEditor,
-                     private juce::ChangeListener
+class TarnelEditor : public juce::AudioProcessorEditor, private juce::ChangeListener
 {
 public:
     static constexpr int logicalWidth = TarnelMainPanel::logicalWidth;

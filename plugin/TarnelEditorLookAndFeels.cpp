@@ -5,8 +5,8 @@
 using namespace TarnelEditorLooks;
 
 void TarnelMainPanel::EnabledButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                                                       const juce::Colour&, bool isHighlighted,
-                                                                       bool isDown)
+                                                                      const juce::Colour&, bool isHighlighted,
+                                                                      bool isDown)
 {
     const auto bounds = insetBounds (button);
 
@@ -55,8 +55,7 @@ void TarnelMainPanel::EnabledButtonLookAndFeel::drawButtonBackground (juce::Grap
     }
 }
 
-void TarnelMainPanel::EnabledButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
-                                                                 bool)
+void TarnelMainPanel::EnabledButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
                                                              : juce::TextButton::textColourOffId);
@@ -80,8 +79,8 @@ void TarnelMainPanel::EnabledButtonLookAndFeel::drawButtonText (juce::Graphics& 
 }
 
 void TarnelMainPanel::HelpButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                                                    const juce::Colour& backgroundColour,
-                                                                    bool isHighlighted, bool isDown)
+                                                                   const juce::Colour& backgroundColour,
+                                                                   bool isHighlighted, bool isDown)
 {
     auto fill = backgroundColour;
 

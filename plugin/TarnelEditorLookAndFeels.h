@@ -25,7 +25,7 @@ inline const juce::Colour helpButtonFill = kelvor::Palette::surface.withAlpha ((
 } // namespace Colours
 
 inline constexpr float cornerRadius = 6.0f;
-inline constexpr juce::uint8 dimOutlineAlpha = 133;   // 0.52 of full
+inline constexpr juce::uint8 dimOutlineAlpha = 133;    // 0.52 of full
 inline constexpr juce::uint8 brightOutlineAlpha = 194; // 0.76 of full
 inline constexpr juce::uint8 hoverOutlineAlpha = 209;  // 0.82 of full
 

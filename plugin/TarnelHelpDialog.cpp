@@ -8,10 +8,7 @@ TarnelHelpDialog::TarnelHelpDialog (const juce::String& serviceBaseUrl)
 {
 }
 
-TarnelHelpDialog::TarnelHelpDialog()
-    : TarnelHelpDialog (ProductInfo::serviceBaseUrl)
-{
-}
+TarnelHelpDialog::TarnelHelpDialog() : TarnelHelpDialog (ProductInfo::serviceBaseUrl) {}
 
 kelvor::HelpDialog::Config TarnelHelpDialog::makeConfig (const juce::String& base)
 {

@@ -113,8 +113,7 @@ void TarnelMainPanel::configureControls()
     enabledButton.setButtonText ("Enabled");
     configureMainButton (enabledButton, enabledButtonLookAndFeel);
     enabledButton.setClickingTogglesState (true);
-    enabledButton.setTooltip (
-        "Switched off, Tarnel releases the notes it holds and passes MIDI through untouched.");
+    enabledButton.setTooltip ("Switched off, Tarnel releases the notes it holds and passes MIDI through untouched.");
     enabledButton.onStateChange = [this] { updateEnabledTitle(); };
     updateEnabledTitle();
 
@@ -137,10 +136,9 @@ void TarnelMainPanel::setReadingOrder()
     // over the panel come before all of these (their own order starts at 1).
     auto order = 10;
 
-    for (auto* c : std::initializer_list<juce::Component*> { &brandLabel, &helpButton, &titleLabel,
-                                                             scaleControl, &descriptionLabel, &updateLink,
-                                                             &enabledButton, &missedNoteLabel, &rearmHintLabel,
-                                                             &rearmButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &brandLabel, &helpButton, &titleLabel, scaleControl,
+                                                             &descriptionLabel, &updateLink, &enabledButton,
+                                                             &missedNoteLabel, &rearmHintLabel, &rearmButton })
         if (c != nullptr)
             c->setExplicitFocusOrder (++order);
 }
@@ -227,7 +225,8 @@ void TarnelMainPanel::layOutFooter (juce::Rectangle<int> footer)
 void TarnelMainPanel::layOutMiddle (juce::Rectangle<int> middle)
 {
     const auto linkShown = updateLink.isVisible();
-    const auto blockHeight = titleRowHeight + descriptionGap + descriptionHeight + (linkShown ? linkGap + linkHeight : 0);
+    const auto blockHeight =
+        titleRowHeight + descriptionGap + descriptionHeight + (linkShown ? linkGap + linkHeight : 0);
     middle.removeFromTop (juce::jmax (0, (middle.getHeight() - blockHeight) / 2));
 
     auto titleRow = middle.removeFromTop (titleRowHeight);

@@ -13,10 +13,7 @@ bool runsAsInstrument (juce::AudioProcessor::WrapperType type)
 }
 } // namespace
 
-TarnelProcessor::TarnelProcessor()
-    : TarnelProcessor (ProductInfo::serviceBaseUrl)
-{
-}
+TarnelProcessor::TarnelProcessor() : TarnelProcessor (ProductInfo::serviceBaseUrl) {}
 
 TarnelProcessor::TarnelProcessor (const juce::String& baseUrl)
     : juce::AudioProcessor (makeBusesProperties()),
@@ -79,16 +76,25 @@ juce::String TarnelProcessor::getFormatName (WrapperType type)
 {
     switch (type)
     {
-        case wrapperType_VST:        return "vst";
-        case wrapperType_VST3:       return "vst3";
-        case wrapperType_AudioUnit:  return "au";
-        case wrapperType_AudioUnitv3: return "auv3";
-        case wrapperType_AAX:        return "aax";
-        case wrapperType_Standalone: return "standalone";
-        case wrapperType_Unity:      return "unity";
-        case wrapperType_LV2:        return "lv2";
+        case wrapperType_VST:
+            return "vst";
+        case wrapperType_VST3:
+            return "vst3";
+        case wrapperType_AudioUnit:
+            return "au";
+        case wrapperType_AudioUnitv3:
+            return "auv3";
+        case wrapperType_AAX:
+            return "aax";
+        case wrapperType_Standalone:
+            return "standalone";
+        case wrapperType_Unity:
+            return "unity";
+        case wrapperType_LV2:
+            return "lv2";
         case wrapperType_Undefined:
-        default:                     return "unknown";
+        default:
+            return "unknown";
     }
 }
 
@@ -105,8 +111,8 @@ juce::AudioProcessor::BusesProperties TarnelProcessor::makeBusesProperties()
 juce::AudioProcessorValueTreeState::ParameterLayout TarnelProcessor::makeParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterBool> (
-        juce::ParameterID { ProductInfo::enabledParameterId, 1 }, "Enabled", true));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ProductInfo::enabledParameterId, 1 },
+                                                            "Enabled", true));
     return layout;
 }
 

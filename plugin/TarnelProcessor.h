@@ -17,8 +17,7 @@
     The audio thread touches only the engine, the parameter's atomic value, the Re-arm flag and
     the telemetry client's lock-free playback counter.
 */
-class TarnelProcessor : public juce::AudioProcessor,
-                             public juce::VST3ClientExtensions
+class TarnelProcessor : public juce::AudioProcessor, public juce::VST3ClientExtensions
 {
 public:
     /** Talks to the maker's service at the address set when the module was built. */

@@ -9,6 +9,7 @@ set -euo pipefail
 
 packages=(
     g++ make cmake pkg-config ninja-build ccache
+    clang-format  # tools/format.sh, checked first by tools/test.sh
     patch  # applies our mends to a copy of Debian's JUCE (cmake/PatchedJuce.cmake)
     juce-modules-source
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libfreetype-dev

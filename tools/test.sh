@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, builds everything and runs the whole test suite: the Linux build's
-# tests, the same suites under AddressSanitizer and ThreadSanitizer, the fuzz targets, the
-# Windows x64 module cross-built and checked under Wine with its installer, the Linux arm64
-# build cross-built and checked under qemu, then the packages, and the Linux x86-64 ones made
-# again in another folder without the compiler cache, which must be the same bytes.
+# Checks the formatting, then installs what is missing, builds everything and runs the whole test
+# suite: the Linux build's tests, the same suites under AddressSanitizer and ThreadSanitizer, the
+# fuzz targets, the Windows x64 module cross-built and checked under Wine with its installer, the
+# Linux arm64 build cross-built and checked under qemu, then the packages, and the Linux x86-64
+# ones made again in another folder without the compiler cache, which must be the same bytes.
 #
 # Every step runs and reports even when an earlier one failed; the summary at the end lists
 # them all, and the exit status is 1 when any failed. Each step's output is also kept in
@@ -91,6 +91,12 @@ tarnel_${version}_arm64.deb
 NAMES
     tests/package/check-sbom.py build/packages
 }
+
+# Formatting first, and alone: a tree that is not formatted stops here, with its files named,
+# before half an hour of building (tools/format.sh formats it).
+command -v clang-format > /dev/null || tools/setup-debian.sh
+echo "=== formatting"
+tools/format.sh --check || exit 1
 
 step "install what is missing" tools/setup-debian.sh --windows --arm64
 step "Linux build" tools/build.sh

@@ -5,7 +5,7 @@
 #include "DetachedThread.h"
 
 #if JUCE_LINUX
- #include "CurlTransfer.h"
+#include "CurlTransfer.h"
 #endif
 
 #include <atomic>
@@ -28,10 +28,13 @@ struct AbortableRequest::Exchange
     std::atomic<bool> cancelled { false };
     Result result; // written by the exchange thread before `finished` is signalled
 
-   #if JUCE_LINUX
+#if JUCE_LINUX
     CurlTransfer transfer;
 
-    static void cancelConnection (const std::shared_ptr<Exchange>& exchange) { exchange->transfer.cancel(); }
+    static void cancelConnection (const std::shared_ptr<Exchange>& exchange)
+    {
+        exchange->transfer.cancel();
+    }
 
     void run()
     {
@@ -53,7 +56,7 @@ struct AbortableRequest::Exchange
         if (outcome.complete)
             result.body = juce::String::fromUTF8 (outcome.body.data(), (int) outcome.body.size());
     }
-   #else
+#else
     // The framework's stream: its cancel closes the connection on the calling thread, which may
     // wait on the network library, so it is called from a throw-away thread of its own.
     std::mutex streamLock;
@@ -61,13 +64,14 @@ struct AbortableRequest::Exchange
 
     static void cancelConnection (const std::shared_ptr<Exchange>& exchange)
     {
-        DetachedThread::launch ("KelvorCancel", [exchange]
-        {
-            const std::lock_guard<std::mutex> scope (exchange->streamLock);
+        DetachedThread::launch ("KelvorCancel",
+                                [exchange]
+                                {
+                                    const std::lock_guard<std::mutex> scope (exchange->streamLock);
 
-            if (exchange->stream != nullptr)
-                exchange->stream->cancel();
-        });
+                                    if (exchange->stream != nullptr)
+                                        exchange->stream->cancel();
+                                });
     }
 
     void run()
@@ -115,7 +119,7 @@ struct AbortableRequest::Exchange
         const std::lock_guard<std::mutex> scope (streamLock);
         stream = nullptr;
     }
-   #endif
+#endif
 
     static void cancel (const std::shared_ptr<Exchange>& exchange)
     {
@@ -130,8 +134,7 @@ AbortableRequest::~AbortableRequest()
 }
 
 AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool usePost,
-                                                    const juce::String& extraHeaders, int timeoutMs,
-                                                    int maxRedirects)
+                                                    const juce::String& extraHeaders, int timeoutMs, int maxRedirects)
 {
     auto exchange = std::make_shared<Exchange>();
     exchange->url = url.toString (true);
@@ -150,11 +153,12 @@ AbortableRequest::Result AbortableRequest::perform (const juce::URL& url, bool u
         active = exchange;
     }
 
-    const auto launched = DetachedThread::launch ("KelvorExchange", [exchange]
-    {
-        exchange->run();
-        exchange->finished.signal();
-    });
+    const auto launched = DetachedThread::launch ("KelvorExchange",
+                                                  [exchange]
+                                                  {
+                                                      exchange->run();
+                                                      exchange->finished.signal();
+                                                  });
 
     // A server that trickles its reply just fast enough to pass the network library's
     // low-speed check would otherwise keep the worker, and whoever waits for its result, for
@@ -235,8 +239,10 @@ juce::String AbortableRequest::resolveLocation (const juce::String& requestUrl, 
     if (target.startsWithChar ('/'))
         return origin + target;
 
-    auto path = pathStart < 0 ? juce::String() : requestUrl.substring (pathStart).upToFirstOccurrenceOf ("?", false, false)
-                                                                                   .upToFirstOccurrenceOf ("#", false, false);
+    auto path = pathStart < 0 ? juce::String()
+                              : requestUrl.substring (pathStart)
+                                    .upToFirstOccurrenceOf ("?", false, false)
+                                    .upToFirstOccurrenceOf ("#", false, false);
     if (! path.startsWithChar ('/'))
         path = "/" + path;
 

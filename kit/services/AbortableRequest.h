@@ -24,7 +24,7 @@ public:
     {
         bool connected = false; // a status line arrived
         int statusCode = 0;
-        juce::String body;      // the whole reply, or nothing when it was longer than BoundedJson allows
+        juce::String body;        // the whole reply, or nothing when it was longer than BoundedJson allows
         juce::String redirectUrl; // where a 3xx reply points, resolved against the request's address
     };
 

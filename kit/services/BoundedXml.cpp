@@ -33,7 +33,8 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parse (const char* utf8, int lengt
     // One leading declaration at most.
     const auto instruction = text.indexOf ("<?");
 
-    if (instruction >= 0 && (text.substring (0, instruction).trim().isNotEmpty() || text.indexOf (instruction + 2, "<?") >= 0))
+    if (instruction >= 0
+        && (text.substring (0, instruction).trim().isNotEmpty() || text.indexOf (instruction + 2, "<?") >= 0))
         return {};
 
     return juce::parseXML (text);

@@ -101,22 +101,23 @@ void prepareProcess()
 {
     static std::once_flag once;
 
-    std::call_once (once, []
-    {
-        startTlsWithoutExitTeardown();
+    std::call_once (once,
+                    []
+                    {
+                        startTlsWithoutExitTeardown();
 
-        // Should the TLS library have registered its exit handler all the same, starting it
-        // here first puts ours after it, so ours runs before the teardown.
-        curl_global_init (CURL_GLOBAL_DEFAULT);
-        std::atexit (shutGateAtExit);
+                        // Should the TLS library have registered its exit handler all the same, starting it
+                        // here first puts ours after it, so ours runs before the teardown.
+                        curl_global_init (CURL_GLOBAL_DEFAULT);
+                        std::atexit (shutGateAtExit);
 
-        // A resolver thread that outlives its exchange runs libcurl's code: libcurl must stay
-        // loaded even once this module is gone.
-        Dl_info info {};
+                        // A resolver thread that outlives its exchange runs libcurl's code: libcurl must stay
+                        // loaded even once this module is gone.
+                        Dl_info info {};
 
-        if (dladdr (reinterpret_cast<void*> (&curl_easy_init), &info) != 0 && info.dli_fname != nullptr)
-            dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    });
+                        if (dladdr (reinterpret_cast<void*> (&curl_easy_init), &info) != 0 && info.dli_fname != nullptr)
+                            dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    });
 }
 
 struct BodySink
@@ -341,8 +342,8 @@ CurlTransfer::Outcome CurlTransfer::perform (const Request& request)
 
     curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &outcome.statusCode);
 
-    if (const char* redirect = nullptr; curl_easy_getinfo (easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK
-                                        && redirect != nullptr)
+    if (const char* redirect = nullptr;
+        curl_easy_getinfo (easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr)
         outcome.redirectUrl = redirect;
 
     outcome.complete = result == CURLE_OK && ! cancelled.load();

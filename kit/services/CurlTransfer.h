@@ -42,9 +42,9 @@ public:
 
     struct Outcome
     {
-        long statusCode = 0;   // 0: no status line arrived
+        long statusCode = 0; // 0: no status line arrived
         std::string body;
-        bool complete = false; // the whole reply arrived, within maxBodyBytes
+        bool complete = false;   // the whole reply arrived, within maxBodyBytes
         std::string redirectUrl; // a 3xx reply's Location, resolved; only when not following
     };
 

@@ -7,10 +7,10 @@
 #include <utility>
 
 #if defined(_WIN32)
- #include <windows.h>
+#include <windows.h>
 #else
- #include <dlfcn.h>
- #include <pthread.h>
+#include <dlfcn.h>
+#include <pthread.h>
 #endif
 
 namespace kelvor
@@ -26,11 +26,11 @@ struct Launch
 {
     std::string name;
     std::function<void()> work;
-   #if defined(_WIN32)
+#if defined(_WIN32)
     HMODULE module = nullptr;
-   #else
+#else
     void* module = nullptr; // taken before the thread exists, until its own hold has started
-   #endif
+#endif
 };
 
 #if defined(_WIN32)
@@ -80,15 +80,15 @@ bool DetachedThread::launch (const char* name, std::function<void()> work)
     launch->name = name;
     launch->work = std::move (work);
 
-   #if defined(_WIN32)
-    if (! GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                              reinterpret_cast<LPCWSTR> (&threadMain), &launch->module))
+#if defined(_WIN32)
+    if (! GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR> (&threadMain),
+                              &launch->module))
         return false;
 
     const auto module = launch->module;
     ++running;
-    const auto handle = CreateThread (nullptr, stackBytes, threadMain, launch.get(),
-                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    const auto handle =
+        CreateThread (nullptr, stackBytes, threadMain, launch.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
 
     if (handle == nullptr)
     {
@@ -98,7 +98,7 @@ bool DetachedThread::launch (const char* name, std::function<void()> work)
     }
 
     CloseHandle (handle);
-   #else
+#else
     pthread_attr_t attributes;
 
     if (pthread_attr_init (&attributes) != 0)
@@ -126,7 +126,7 @@ bool DetachedThread::launch (const char* name, std::function<void()> work)
 
         return false;
     }
-   #endif
+#endif
 
     launch.release();
     return true;

@@ -25,7 +25,8 @@ juce::String queryHostName (Steinberg::FUnknown* host)
     if (application->getName (name) == Steinberg::kResultOk)
     {
         name[127] = 0;
-        result = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+        result =
+            juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
     }
 
     application->release();
@@ -53,8 +54,8 @@ juce::String HostNameFinder::sanitiseHostName (const juce::String& rawName)
     if (rawName.containsAnyOf ("/\\\r\n\t"))
         return {};
 
-    auto name = rawName.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ._()+-")
-                    .trim();
+    auto name =
+        rawName.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ._()+-").trim();
     name = name.trimCharactersAtStart ("._()+-").trim().substring (0, 64);
 
     if (name.equalsIgnoreCase ("Unknown"))

@@ -2,13 +2,13 @@
 #include "SettingsFileLock.h"
 
 #if JUCE_WINDOWS
- #include <windows.h>
+#include <windows.h>
 #else
- #include <cerrno>
- #include <fcntl.h>
- #include <sys/file.h>
- #include <sys/stat.h>
- #include <unistd.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace kelvor
@@ -39,10 +39,7 @@ bool sameFile (const struct stat& a, const struct stat& b)
 #endif
 } // namespace
 
-SettingsFileLock::SettingsFileLock (const juce::File& lockFile)
-    : file (lockFile)
-{
-}
+SettingsFileLock::SettingsFileLock (const juce::File& lockFile) : file (lockFile) {}
 
 SettingsFileLock::~SettingsFileLock()
 {
@@ -56,11 +53,11 @@ juce::File SettingsFileLock::forSettingsFile (const juce::File& settingsFile)
 
 bool SettingsFileLock::isHeld() const noexcept
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return handle != nullptr;
-   #else
+#else
     return descriptor >= 0;
-   #endif
+#endif
 }
 
 SettingsFileLock::Outcome SettingsFileLock::enter (int timeoutMs)
@@ -75,10 +72,14 @@ SettingsFileLock::Outcome SettingsFileLock::enter (int timeoutMs)
     {
         switch (tryOnce())
         {
-            case Attempt::held:     return Outcome::held;
-            case Attempt::unusable: return Outcome::unusable;
-            case Attempt::again:    continue;
-            case Attempt::busy:     break;
+            case Attempt::held:
+                return Outcome::held;
+            case Attempt::unusable:
+                return Outcome::unusable;
+            case Attempt::again:
+                continue;
+            case Attempt::busy:
+                break;
         }
 
         const auto remaining = end - juce::Time::getMillisecondCounterHiRes();
@@ -118,8 +119,9 @@ SettingsFileLock::Attempt SettingsFileLock::tryOnce()
 
         // A link or a folder in the lock's place: moved aside, never followed.
         const auto aside = makeFreshName (file);
-        return MoveFileExW (path.toWideCharPointer(), aside.getFullPathName().toWideCharPointer(), 0) ? Attempt::again
-                                                                                                    : Attempt::unusable;
+        return MoveFileExW (path.toWideCharPointer(), aside.getFullPathName().toWideCharPointer(), 0)
+                   ? Attempt::again
+                   : Attempt::unusable;
     }
 
     OVERLAPPED whole {};
@@ -151,7 +153,9 @@ SettingsFileLock::Attempt SettingsFileLock::tryOnce()
 
     // Never through a symlink, and never blocking on a FIFO someone put there.
     const auto fd = ::open (path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    struct stat opened {};
+    struct stat opened
+    {
+    };
 
     if (fd < 0 && errno != ELOOP && errno != EACCES && errno != EPERM && errno != ENXIO && errno != EISDIR)
         return Attempt::unusable;
@@ -192,7 +196,9 @@ SettingsFileLock::Attempt SettingsFileLock::tryOnce()
 
     // Another process may have replaced the file between our open and our lock; a lock on a
     // file no longer in place orders nothing.
-    struct stat current {};
+    struct stat current
+    {
+    };
 
     if (::lstat (path.c_str(), &current) != 0 || ! sameFile (current, opened))
     {

@@ -54,11 +54,11 @@ private:
     const juce::File file;
     int replacements = 0;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     void* handle = nullptr;
-   #else
+#else
     int descriptor = -1;
-   #endif
+#endif
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
 };

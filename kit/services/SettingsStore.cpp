@@ -5,7 +5,7 @@
 #include "SettingsFileLock.h"
 
 #if JUCE_WINDOWS
- #include <windows.h>
+#include <windows.h>
 #endif
 
 namespace kelvor
@@ -50,7 +50,7 @@ bool writeCompletely (const juce::File& target, const juce::String& text)
 // ReplaceFile on Windows, which removes the old file before the new one takes its name.
 bool replaceWith (const juce::TemporaryFile& temporary, const juce::File& target)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // A rename over a file that is open (a reader, a virus scanner) is refused for that
     // instant, so it is tried again for up to a second; this runs on the writer's thread.
     for (int attempt = 0; attempt < 50; ++attempt)
@@ -63,9 +63,9 @@ bool replaceWith (const juce::TemporaryFile& temporary, const juce::File& target
     }
 
     return false;
-   #else
+#else
     return temporary.overwriteTargetFileWithTemporary();
-   #endif
+#endif
 }
 
 // Two writers may make the folder at once (two instances on a first run): the one that finds
@@ -82,10 +82,7 @@ bool isJsonObject (const juce::var& value)
 }
 } // namespace
 
-SettingsStore::SettingsStore (const juce::String& folder)
-    : folderPath (folder)
-{
-}
+SettingsStore::SettingsStore (const juce::String& folder) : folderPath (folder) {}
 
 juce::File SettingsStore::getSettingsFile() const
 {
@@ -195,8 +192,8 @@ juce::var SettingsStore::getSection (const juce::Identifier& section) const
 }
 
 SettingsStore::WriteOutcome SettingsStore::write (const juce::Identifier& section,
-                                                  const std::optional<juce::var>& wholeSection,
-                                                  const Values& values, int lockWaitMs, bool writeWhenBusy) const
+                                                  const std::optional<juce::var>& wholeSection, const Values& values,
+                                                  int lockWaitMs, bool writeWhenBusy) const
 {
     if (folderPath.isEmpty() || (wholeSection.has_value() && ! isJsonObject (*wholeSection)))
         return WriteOutcome::failed;

@@ -27,7 +27,7 @@ struct Write
     juce::Identifier section;
     std::optional<juce::var> wholeSection; // replaces the section first, when set
     SettingsStore::Values values;
-    std::function<void (bool)> done;        // called on the message thread
+    std::function<void (bool)> done; // called on the message thread
 };
 
 struct Queue
@@ -106,7 +106,8 @@ void run()
 
         if (done != nullptr && ! q.exiting)
             juce::MessageManager::callAsync (
-                [done = std::move (done), written = outcome == SettingsStore::WriteOutcome::written] { done (written); });
+                [done = std::move (done), written = outcome == SettingsStore::WriteOutcome::written]
+                { done (written); });
 
         if (q.writes.empty())
             q.idle.notify_all();
@@ -141,12 +142,12 @@ void enqueue (Write write)
 
     if (! q.threadRunning)
     {
-       #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
         // Registered after the framework's statics in use by now, so it runs before their
         // destructors. (Windows ends every other thread before a module's exit handlers run.)
         static std::once_flag registered;
         std::call_once (registered, [] { std::atexit (writeOutAtExit); });
-       #endif
+#endif
 
         // Without a thread the write stays queued; the next one tries again.
         q.threadRunning = DetachedThread::launch ("KelvorSettings", [] { run(); });

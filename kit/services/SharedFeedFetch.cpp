@@ -51,7 +51,7 @@ double nowMs()
 } // namespace
 
 std::optional<AbortableRequest::Result> SharedFeedFetch::fetch (const juce::String& url, const juce::String& headers,
-                                                               int timeoutMs, juce::Thread& asker)
+                                                                int timeoutMs, juce::Thread& asker)
 {
     auto& shared = registry();
     std::shared_ptr<Fetch> fetch;
@@ -78,19 +78,21 @@ std::optional<AbortableRequest::Result> SharedFeedFetch::fetch (const juce::Stri
     if (start)
     {
         // Nobody owns this thread: it ends when the exchange does, and no instance waits for it.
-        const auto launched = DetachedThread::launch ("KelvorFeed", [fetch, url, headers, timeoutMs]
-        {
-            AbortableRequest request;
-            const auto result = request.perform (juce::URL (url), false, headers, timeoutMs);
+        const auto launched = DetachedThread::launch ("KelvorFeed",
+                                                      [fetch, url, headers, timeoutMs]
+                                                      {
+                                                          AbortableRequest request;
+                                                          const auto result = request.perform (juce::URL (url), false,
+                                                                                               headers, timeoutMs);
 
-            const std::lock_guard<std::mutex> scope (registry().lock);
-            fetch->result = result;
-            fetch->finishedAtMs = nowMs();
-            fetch->finished = true;
+                                                          const std::lock_guard<std::mutex> scope (registry().lock);
+                                                          fetch->result = result;
+                                                          fetch->finishedAtMs = nowMs();
+                                                          fetch->finished = true;
 
-            for (auto* thread : fetch->waiting)
-                thread->notify();
-        });
+                                                          for (auto* thread : fetch->waiting)
+                                                              thread->notify();
+                                                      });
 
         if (! launched)
         {

@@ -20,10 +20,26 @@ bool StrictUtf8::isValid (const char* bytes, int length) noexcept
         int extra = 0;
         std::uint32_t smallest = 0, value = 0;
 
-        if ((lead & 0xe0) == 0xc0)      { extra = 1; smallest = 0x80;    value = lead & 0x1fu; }
-        else if ((lead & 0xf0) == 0xe0) { extra = 2; smallest = 0x800;   value = lead & 0x0fu; }
-        else if ((lead & 0xf8) == 0xf0) { extra = 3; smallest = 0x10000; value = lead & 0x07u; }
-        else return false;
+        if ((lead & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            smallest = 0x80;
+            value = lead & 0x1fu;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            smallest = 0x800;
+            value = lead & 0x0fu;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            smallest = 0x10000;
+            value = lead & 0x07u;
+        }
+        else
+            return false;
 
         if (end - p < extra)
             return false;

@@ -8,9 +8,7 @@ namespace kelvor
 {
 
 SupportRequestClient::SupportRequestClient (Config config)
-    : juce::Thread ("KelvorSupportRequest"),
-      endpointUrl (std::move (config.endpointUrl)),
-      timeoutMs (config.timeoutMs)
+    : juce::Thread ("KelvorSupportRequest"), endpointUrl (std::move (config.endpointUrl)), timeoutMs (config.timeoutMs)
 {
     WorkerExitGate::prepare();
 }
@@ -137,7 +135,7 @@ void SupportRequestClient::run()
 }
 
 juce::String SupportRequestClient::redirectTarget (const juce::String& endpointUrl, int statusCode,
-                                                  const juce::String& redirectUrl)
+                                                   const juce::String& redirectUrl)
 {
     // 301, 302 and 303 may turn the POST into a GET without its body: not the same message.
     if (statusCode != 307 && statusCode != 308)

@@ -60,7 +60,8 @@ public:
     static constexpr const char* requestHeaders =
         "Accept: application/json\r\nContent-Type: application/json\r\nX-Kelvor-Client: plugin-support/1\r\n";
 
-    static constexpr const char* unreachableText = "Could not reach KELVOR support. Check your connection and try again.";
+    static constexpr const char* unreachableText =
+        "Could not reach KELVOR support. Check your connection and try again.";
     static constexpr const char* rateLimitedText = "Too many support requests. Please wait a minute and try again.";
     static constexpr const char* unavailableText = "KELVOR support is temporarily unavailable. Please try again.";
     static constexpr const char* sentText = "Message sent.";

@@ -34,9 +34,7 @@ bool isLocalHost (const juce::String& feedUrl)
 }
 } // namespace
 
-UpdateChecker::UpdateChecker (Config c)
-    : juce::Thread ("UpdateChecker"),
-      config (std::move (c))
+UpdateChecker::UpdateChecker (Config c) : juce::Thread ("UpdateChecker"), config (std::move (c))
 {
     WorkerExitGate::prepare();
 }
@@ -63,11 +61,26 @@ void UpdateChecker::setResult (const Result& newResult)
     sendChangeMessage();
 }
 
-bool UpdateChecker::isUpdateAvailable() const { return getStatus() == UpdateStatus::updateAvailable; }
-UpdateChecker::UpdateStatus UpdateChecker::getStatus() const { return getResult().status; }
-juce::String UpdateChecker::getLatestVersion() const { return getResult().latestVersion; }
-juce::String UpdateChecker::getDownloadUrl() const { return getResult().downloadUrl; }
-juce::String UpdateChecker::getReleaseNotesUrl() const { return getResult().releaseNotesUrl; }
+bool UpdateChecker::isUpdateAvailable() const
+{
+    return getStatus() == UpdateStatus::updateAvailable;
+}
+UpdateChecker::UpdateStatus UpdateChecker::getStatus() const
+{
+    return getResult().status;
+}
+juce::String UpdateChecker::getLatestVersion() const
+{
+    return getResult().latestVersion;
+}
+juce::String UpdateChecker::getDownloadUrl() const
+{
+    return getResult().downloadUrl;
+}
+juce::String UpdateChecker::getReleaseNotesUrl() const
+{
+    return getResult().releaseNotesUrl;
+}
 
 //==============================================================================
 bool UpdateChecker::parseVersion (const juce::String& text, std::vector<juce::int64>& numbers)

@@ -19,8 +19,7 @@ namespace kelvor
     Listeners hear about every change of the result on the message thread. Destroying the
     checker never waits for the network.
 */
-class UpdateChecker : public juce::ChangeBroadcaster,
-                      private juce::Thread
+class UpdateChecker : public juce::ChangeBroadcaster, private juce::Thread
 {
 public:
     struct Config

@@ -47,11 +47,11 @@ void shutAtExit()
 
 void WorkerExitGate::prepare()
 {
-   #if ! defined(_WIN32)
+#if ! defined(_WIN32)
     // (Windows ends every other thread before a module's exit handlers run.)
     static std::once_flag registered;
     std::call_once (registered, [] { std::atexit (shutAtExit); });
-   #endif
+#endif
 }
 
 WorkerExitGate::Scope::Scope()

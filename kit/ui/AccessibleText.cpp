@@ -9,8 +9,7 @@ class TextHandler : public juce::AccessibilityHandler
 {
 public:
     explicit TextHandler (AccessibleText& t)
-        : juce::AccessibilityHandler (t, juce::AccessibilityRole::staticText, {},
-                                      {std::make_unique<Value> (t)}),
+        : juce::AccessibilityHandler (t, juce::AccessibilityRole::staticText, {}, { std::make_unique<Value> (t) }),
           owner (t)
     {
     }

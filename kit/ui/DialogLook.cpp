@@ -22,8 +22,7 @@ constexpr int tickBoxSize = 16;
 constexpr float tickBoxCorner = 4.0f;
 } // namespace
 
-DialogLook::DialogLook (Style s)
-    : style (s)
+DialogLook::DialogLook (Style s) : style (s)
 {
     // What a control that sets no colours of its own is drawn in.
     setColour (juce::TextButton::buttonColourId, Palette::surface);
@@ -210,8 +209,7 @@ void DialogLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button
     }
 }
 
-void DialogLook::drawDrawableButton (juce::Graphics& g, juce::DrawableButton& button, bool isHighlighted,
-                                     bool isDown)
+void DialogLook::drawDrawableButton (juce::Graphics& g, juce::DrawableButton& button, bool isHighlighted, bool isDown)
 {
     juce::LookAndFeel_V4::drawDrawableButton (g, button, isHighlighted, isDown);
 
@@ -229,8 +227,8 @@ void DialogLook::fillTextEditorBackground (juce::Graphics& g, int width, int hei
 void DialogLook::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     const bool focused = editor.hasKeyboardFocus (true);
-    g.setColour (editor.findColour (focused ? juce::TextEditor::focusedOutlineColourId
-                                            : juce::TextEditor::outlineColourId));
+    g.setColour (
+        editor.findColour (focused ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
     g.drawRoundedRectangle (halfPixelInset ({ width, height }), style.corner, focused ? 2.0f : 1.0f);
 }
 } // namespace kelvor

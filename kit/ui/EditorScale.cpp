@@ -40,16 +40,15 @@ void EditorScale::attach (Remembered remembered)
 
     if (config.resizableLogicalSize)
     {
-        logicalWidth = usableLogicalLength (remembered.logicalWidth, config.minLogicalWidth,
-                                            config.maxLogicalWidth, config.baseWidth);
-        logicalHeight = usableLogicalLength (remembered.logicalHeight, config.minLogicalHeight,
-                                             config.maxLogicalHeight, config.baseHeight);
+        logicalWidth = usableLogicalLength (remembered.logicalWidth, config.minLogicalWidth, config.maxLogicalWidth,
+                                            config.baseWidth);
+        logicalHeight = usableLogicalLength (remembered.logicalHeight, config.minLogicalHeight, config.maxLogicalHeight,
+                                             config.baseHeight);
     }
 
     if (constrainer != nullptr)
-        constrainer->setFixedAspectRatio (config.resizableLogicalSize
-                                              ? 0.0
-                                              : (double) config.baseWidth / (double) config.baseHeight);
+        constrainer->setFixedAspectRatio (
+            config.resizableLogicalSize ? 0.0 : (double) config.baseWidth / (double) config.baseHeight);
 
     scaleTo (remembered.scale, true);
     startTimer (hostWatchIntervalMs);
@@ -84,11 +83,14 @@ void EditorScale::scaleTo (double requestedScale, bool byUser)
 
         // A resizable logical size keeps the factor; a fixed one lets a resize change it.
         const auto minWidth = limit (resizable ? config.minLogicalWidth * scale : config.baseWidth * config.minScale);
-        const auto minHeight = limit (resizable ? config.minLogicalHeight * scale : config.baseHeight * config.minScale);
+        const auto minHeight =
+            limit (resizable ? config.minLogicalHeight * scale : config.baseHeight * config.minScale);
         const auto maxWidth = limit (resizable ? config.maxLogicalWidth * scale : config.baseWidth * config.maxScale);
-        const auto maxHeight = limit (resizable ? config.maxLogicalHeight * scale : config.baseHeight * config.maxScale);
+        const auto maxHeight =
+            limit (resizable ? config.maxLogicalHeight * scale : config.baseHeight * config.maxScale);
 
-        constrainer->setSizeLimits (minWidth, minHeight, juce::jmax (minWidth, maxWidth), juce::jmax (minHeight, maxHeight));
+        constrainer->setSizeLimits (minWidth, minHeight, juce::jmax (minWidth, maxWidth),
+                                    juce::jmax (minHeight, maxHeight));
     }
 
     editor.setSize (juce::jmax (1, juce::roundToInt (logicalWidth * scale)),
@@ -128,8 +130,10 @@ void EditorScale::followSize (int width, int height, bool byUser)
 
     const auto logicalW = juce::roundToInt (width / scale);
     const auto logicalH = juce::roundToInt (height / scale);
-    logicalWidth = logicalW < config.minLogicalWidth ? config.minLogicalWidth : juce::jmin (logicalW, config.maxLogicalWidth);
-    logicalHeight = logicalH < config.minLogicalHeight ? config.minLogicalHeight : juce::jmin (logicalH, config.maxLogicalHeight);
+    logicalWidth =
+        logicalW < config.minLogicalWidth ? config.minLogicalWidth : juce::jmin (logicalW, config.maxLogicalWidth);
+    logicalHeight =
+        logicalH < config.minLogicalHeight ? config.minLogicalHeight : juce::jmin (logicalH, config.maxLogicalHeight);
     scaleTo (scale, byUser);
 }
 

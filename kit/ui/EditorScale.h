@@ -27,7 +27,7 @@ class EditorScale : private juce::Timer
 public:
     struct Config
     {
-        int baseWidth = 0;  // logical size of the editor content
+        int baseWidth = 0; // logical size of the editor content
         int baseHeight = 0;
         double minScale = 1.0;
         double maxScale = 1.0;

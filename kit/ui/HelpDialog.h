@@ -2,6 +2,9 @@
 #pragma once
 
 #include "AccessibleText.h"
+#include "HelpConfig.h"
+#include "HelpContent.h"
+#include "HelpIcons.h"
 #include "Overlay.h"
 #include "UrlOpener.h"
 
@@ -9,127 +12,23 @@
 
 #include <array>
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace kelvor
 {
 /**
-    The help and privacy dialog, over the whole editor: a panel holding a header (title, link icons, "Close"), a scrolling body and a footer with the
-    installed version.
+    The help and privacy dialog, over the whole editor: a panel holding a header (title, link
+    icons, "Close"), the scrolling HelpContent and a footer with the installed version.
 
-    The body shows an update notice when a newer version is known, the product's help sections,
-    an optional block about the maker's MCP integration, the telemetry choice with its consent
-    sentence and the terms link, and the credits. Everything product-specific arrives in the
-    `Config`; the dialog stores nothing itself and reports through its callbacks.
+    Everything product-specific arrives in the `Config`; the dialog stores nothing itself and
+    reports through its callbacks. Message thread.
 */
-class HelpDialog : public Overlay,
-                   private juce::FocusChangeListener
+class HelpDialog : public Overlay, private juce::FocusChangeListener
 {
 public:
-    struct Row
-    {
-        juce::String label, text;
-    };
-
-    struct Section
-    {
-        juce::String title, body;
-        std::vector<Row> rows;
-    };
-
-    struct Config
-    {
-        juce::String productName;
-        juce::String version;
-        juce::String guideUrl; // empty hides the guide button
-        std::vector<Section> sections;
-        juce::String mcpDescription; // empty hides the MCP block
-        juce::String creditsText;
-        juce::String extraLinkText;
-        juce::String extraLinkUrl; // empty hides the extra link
-
-        // The maker's pages; an empty address makes its link do nothing.
-        juce::String websiteUrl;
-        juce::String communityUrl;
-        juce::String contactUrl;
-        juce::String termsUrl;
-        juce::String noticesUrl;
-        juce::String mcpUrl;
-
-        // The notices shipped with the product; the link opens this file while it exists, so
-        // they read offline, and the notices page otherwise.
-        juce::File noticesFile;
-    };
-
-    /** The scrolling body. Texts are laid out once per `updateLayout` and only drawn by `paint`.
-        The dialog reaches into its members directly; they are its parts, not an interface. */
-    class Content : public juce::Component
-    {
-    public:
-        explicit Content (HelpDialog& owner);
-        ~Content() override;
-
-        void paint (juce::Graphics&) override;
-
-        /** Lays the body out for a content width; the content then takes its full height. */
-        void updateLayout (int width);
-
-        struct TextBlock
-        {
-            juce::String text;
-            std::unique_ptr<juce::TextLayout> layout;
-            juce::Rectangle<float> area;
-        };
-
-        /** Reading order of what comes next in the body, as it was laid out. */
-        void readNext (juce::Component& control);
-
-        juce::String updateVersion; // empty hides the update card
-        juce::String instanceId;    // what "Copy ID" copies
-        UrlOpener::Hyperlink downloadUpdateLink;
-        juce::ToggleButton telemetryToggle;
-        juce::TextButton copyIdButton;
-
-        /** Puts "Copy ID" back 1.2 s after each click. */
-        struct CopyFeedback : public juce::Timer
-        {
-            explicit CopyFeedback (Content& c) : content (c) {}
-            void timerCallback() override;
-
-            Content& content;
-            std::vector<juce::uint32> restoreTimes;
-        };
-
-        CopyFeedback copyFeedback { *this };
-        juce::Label instanceIdLabel;
-        HelpDialog* const owner;
-        std::vector<TextBlock> blocks;
-        juce::Rectangle<int> updateCard;
-        juce::Rectangle<int> mcpCard;
-        UrlOpener::Hyperlink mcpLink;
-        UrlOpener::Hyperlink termsLink;
-        UrlOpener::Hyperlink noticesLink;
-        UrlOpener::Hyperlink extraLink;
-        std::vector<std::unique_ptr<AccessibleText>> readings; // one a text block
-        int readingOrder = 0;
-
-    private:
-        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-        // Each part takes the top of its first line and gives the top of what follows it.
-        int layOutUpdateCard (int textWidth);
-        int layOutSections (int rowTop, int textWidth);
-        int layOutMcp (int rowTop, int textWidth);
-        int layOutPrivacy (int rowTop, int textWidth);
-        int layOutNotices (int rowTop, int textWidth);
-
-        int addTextBlock (const juce::String& text, int textX, int rowTop, int width, float fontHeight, juce::Colour colour,
-                          bool bold);
-        void copyInstanceId();
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
-    };
+    using Config = HelpConfig;
+    using Row = HelpConfig::Row;
+    using Section = HelpConfig::Section;
+    using Content = HelpContent;
 
     explicit HelpDialog (Config config);
     ~HelpDialog() override;
@@ -169,7 +68,7 @@ private:
     bool keyPressedOnCard (const juce::KeyPress&) override;
     void closed() override;
     void globalFocusChanged (juce::Component* focused) override;
-    void setUpIconButton (juce::DrawableButton& button, const juce::String& svg, const juce::String& tooltip,
+    void setUpIconButton (juce::DrawableButton& button, HelpIcons::Icon icon, const juce::String& tooltip,
                           const juce::String& url);
 
     const Config config;

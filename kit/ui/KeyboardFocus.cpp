@@ -23,9 +23,9 @@ bool KeyboardFocus::isMarkShownOn (const juce::Component& c)
 void KeyboardFocus::drawMark (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour)
 {
     g.setColour (colour);
-    g.drawRect (juce::Rectangle<float> ((float)area.getX() + 1.0f, (float)area.getY() + 1.0f,
-                                        (float)juce::jmax (0, area.getWidth() - 2),
-                                        (float)juce::jmax (0, area.getHeight() - 2)),
+    g.drawRect (juce::Rectangle<float> ((float) area.getX() + 1.0f, (float) area.getY() + 1.0f,
+                                        (float) juce::jmax (0, area.getWidth() - 2),
+                                        (float) juce::jmax (0, area.getHeight() - 2)),
                 markThickness);
 }
 
@@ -60,13 +60,13 @@ void KeyboardFocus::pointerPressed()
 
 bool KeyboardFocus::pressFocusedButton (const juce::KeyPress& key, juce::Component& within)
 {
-    if (key.getKeyCode() != juce::KeyPress::spaceKey ||
-        key.getModifiers().withoutMouseButtons() != juce::ModifierKeys())
+    if (key.getKeyCode() != juce::KeyPress::spaceKey
+        || key.getModifiers().withoutMouseButtons() != juce::ModifierKeys())
         return false;
 
     auto* button = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
 
-    if (button == nullptr || !within.isParentOf (button) || !button->isEnabled())
+    if (button == nullptr || ! within.isParentOf (button) || ! button->isEnabled())
         return false;
 
     button->triggerClick();

@@ -25,8 +25,7 @@ std::vector<Overlay*> overlaysOf (juce::Component& parent)
 Overlay* topVisibleOverlay (juce::Component& parent)
 {
     const auto overlays = overlaysOf (parent);
-    const auto top = std::find_if (overlays.rbegin(), overlays.rend(),
-                                   [] (Overlay* o) { return o->isVisible(); });
+    const auto top = std::find_if (overlays.rbegin(), overlays.rend(), [] (Overlay* o) { return o->isVisible(); });
     return top != overlays.rend() ? *top : nullptr;
 }
 } // namespace
@@ -66,8 +65,7 @@ juce::Rectangle<int> Overlay::centreCard (juce::Rectangle<int> area, int marginX
 
 void Overlay::show()
 {
-    if (auto* focused = getCurrentlyFocusedComponent();
-        focused != nullptr && focused != this && ! isParentOf (focused))
+    if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && focused != this && ! isParentOf (focused))
         focusBeforeOpening = focused;
 
     if (auto* parent = getParentComponent())

@@ -56,10 +56,12 @@ juce::PopupMenu::Options placeMenu (const juce::PopupMenu::Options& options)
 
     const auto targetArea = parent->getLocalArea (nullptr, options.getTargetScreenArea());
 
-    const auto menuX = targetArea.getX() < margin ? margin
-                                              : juce::jmin (targetArea.getX(), juce::jmax (0, availW - targetArea.getWidth()) + margin);
-    const auto menuY = targetArea.getY() < margin ? margin
-                                              : juce::jmin (targetArea.getY(), juce::jmax (0, availH - targetArea.getHeight()) + margin);
+    const auto menuX = targetArea.getX() < margin
+                           ? margin
+                           : juce::jmin (targetArea.getX(), juce::jmax (0, availW - targetArea.getWidth()) + margin);
+    const auto menuY = targetArea.getY() < margin
+                           ? margin
+                           : juce::jmin (targetArea.getY(), juce::jmax (0, availH - targetArea.getHeight()) + margin);
     const auto menuWidth = juce::jmin (targetArea.getWidth(), availW);
     const auto menuHeight = juce::jmin (targetArea.getHeight(), availH);
 

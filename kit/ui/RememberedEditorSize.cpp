@@ -14,10 +14,7 @@ const juce::Identifier logicalHeightKey { "logicalHeight" };
 constexpr int saveDelayMs = 250;
 } // namespace
 
-RememberedEditorSize::RememberedEditorSize (const juce::String& settingsFolder)
-    : settings (settingsFolder)
-{
-}
+RememberedEditorSize::RememberedEditorSize (const juce::String& settingsFolder) : settings (settingsFolder) {}
 
 RememberedEditorSize::~RememberedEditorSize()
 {

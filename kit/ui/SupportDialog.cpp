@@ -2,7 +2,7 @@
 #include "SupportDialog.h"
 
 #include "Palette.h"
-#include "services/TelemetryClient.h"
+#include "services/PlatformInfo.h"
 
 namespace kelvor
 {
@@ -73,7 +73,10 @@ constexpr float labelFontHeight = 12.5f;
 constexpr float noteFontHeight = 11.5f;
 constexpr float inputFontHeight = 13.0f;
 
-juce::Font boldFont (float height) { return juce::Font (height, juce::Font::bold); }
+juce::Font boldFont (float height)
+{
+    return juce::Font (height, juce::Font::bold);
+}
 
 DialogLook::Style style()
 {
@@ -269,7 +272,7 @@ void SupportDialog::sendRequest()
     request.productId = config.productId;
     request.productName = config.productName;
     request.version = config.version;
-    request.platform = TelemetryClient::getPlatformName(); // the machine this module was built for
+    request.platform = PlatformInfo::getPlatformName(); // the machine this module was built for
     request.format = config.format;
     request.projectJson = projectJson;
 
@@ -277,7 +280,8 @@ void SupportDialog::sendRequest()
     setStatus (Texts::sending, false);
 
     const juce::Component::SafePointer<SupportDialog> safeThis (this);
-    const auto accepted = requestClient.send (std::move (request), [safeThis] (const SupportResponse& response)
+    const auto accepted = requestClient.send (std::move (request),
+                                              [safeThis] (const SupportResponse& response)
                                               {
                                                   if (auto* dialog = safeThis.getComponent())
                                                       dialog->handleResponse (response);
@@ -300,8 +304,9 @@ void SupportDialog::handleResponse (const SupportResponse& response)
         cancelButton.setButtonText (Texts::close);
         sendButton.setButtonText (Texts::sentButton);
         setInputsEnabled (! sent);
-        setStatus (response.requestId.isEmpty() ? juce::String (Texts::sentStatus)
-                                                : Texts::sentStatus + juce::String (Texts::reference) + response.requestId,
+        setStatus (response.requestId.isEmpty()
+                       ? juce::String (Texts::sentStatus)
+                       : Texts::sentStatus + juce::String (Texts::reference) + response.requestId,
                    false);
     }
     else

@@ -34,8 +34,7 @@ juce::Font UiSizeButton::MenuLookAndFeel::getPopupMenuFont()
 }
 
 //==============================================================================
-UiSizeButton::UiSizeButton (EditorScale& scaleToShow)
-    : scale (scaleToShow)
+UiSizeButton::UiSizeButton (EditorScale& scaleToShow) : scale (scaleToShow)
 {
     setName ("UI scaling");
     setTooltip ("Choose UI size. Drag the bottom-right corner to resize; double-click it to reset.");
@@ -91,9 +90,9 @@ void UiSizeButton::showScaleMenu()
 
     auto& buttonLookAndFeel = getLookAndFeel();
 
-    for (auto colourId : { juce::PopupMenu::backgroundColourId, juce::PopupMenu::textColourId,
-                           juce::PopupMenu::headerTextColourId, juce::PopupMenu::highlightedBackgroundColourId,
-                           juce::PopupMenu::highlightedTextColourId })
+    for (auto colourId :
+         { juce::PopupMenu::backgroundColourId, juce::PopupMenu::textColourId, juce::PopupMenu::headerTextColourId,
+           juce::PopupMenu::highlightedBackgroundColourId, juce::PopupMenu::highlightedTextColourId })
         menuLookAndFeel.setColour (colourId, buttonLookAndFeel.findColour (colourId));
 
     menuLookAndFeel.menuFont = buttonLookAndFeel.getPopupMenuFont();
@@ -104,10 +103,9 @@ void UiSizeButton::showScaleMenu()
     if (auto* handler = getAccessibilityHandler())
         handler->notifyAccessibilityEvent (juce::AccessibilityEvent::structureChanged);
 
-    auto options = PopupMenuPlacement::placeMenu (juce::PopupMenu::Options()
-                                                      .withTargetComponent (this)
-                                                      .withMaximumNumColumns (1)
-                                                      .withStandardItemHeight (menuItemHeight));
+    auto options = PopupMenuPlacement::placeMenu (
+        juce::PopupMenu::Options().withTargetComponent (this).withMaximumNumColumns (1).withStandardItemHeight (
+            menuItemHeight));
 
     // A menu taller than its band scrolls, which hides the largest sizes; lower items keep every
     // size in sight. The framework fits a menu within its parent less the border on both sides
@@ -120,10 +118,12 @@ void UiSizeButton::showScaleMenu()
         options = options.withStandardItemHeight (juce::jlimit (minimumMenuItemHeight, menuItemHeight, fittingHeight));
     }
 
-    menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<UiSizeButton> (this)] (int itemId) {
-        if (safeThis != nullptr)
-            safeThis->menuItemChosen (itemId);
-    });
+    menu.showMenuAsync (options,
+                        [safeThis = juce::Component::SafePointer<UiSizeButton> (this)] (int itemId)
+                        {
+                            if (safeThis != nullptr)
+                                safeThis->menuItemChosen (itemId);
+                        });
 }
 
 void UiSizeButton::menuItemChosen (int itemId)
@@ -173,13 +173,12 @@ class UiSizeAccessibility : public juce::AccessibilityHandler
 {
 public:
     explicit UiSizeAccessibility (UiSizeButton& b)
-        : juce::AccessibilityHandler (b, juce::AccessibilityRole::button,
-                                      juce::AccessibilityActions()
-                                          .addAction (juce::AccessibilityActionType::press,
-                                                      [&b] { b.triggerClick(); })
-                                          .addAction (juce::AccessibilityActionType::showMenu,
-                                                      [&b] { b.triggerClick(); }),
-                                      { std::make_unique<Value> (b) }),
+        : juce::AccessibilityHandler (
+            b, juce::AccessibilityRole::button,
+            juce::AccessibilityActions()
+                .addAction (juce::AccessibilityActionType::press, [&b] { b.triggerClick(); })
+                .addAction (juce::AccessibilityActionType::showMenu, [&b] { b.triggerClick(); }),
+            { std::make_unique<Value> (b) }),
           button (b)
     {
     }

@@ -52,8 +52,7 @@ void UrlOpener::setHandler (Handler handler)
     getHandler() = std::move (handler);
 }
 
-UrlOpener::ScopedHandler::ScopedHandler (Handler handler)
-    : previous (getHandler())
+UrlOpener::ScopedHandler::ScopedHandler (Handler handler) : previous (getHandler())
 {
     setHandler (std::move (handler));
 }
@@ -96,8 +95,8 @@ class LinkAccessibility : public juce::AccessibilityHandler
 public:
     explicit LinkAccessibility (UrlOpener::Hyperlink& l)
         : juce::AccessibilityHandler (
-              l, juce::AccessibilityRole::hyperlink,
-              juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&l] { l.triggerClick(); })),
+            l, juce::AccessibilityRole::hyperlink,
+            juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&l] { l.triggerClick(); })),
           link (l)
     {
     }

@@ -2,6 +2,9 @@
 #include "WelcomeDialog.h"
 
 #include "Palette.h"
+#include "Paragraph.h"
+#include "services/ConsentStore.h"
+
 namespace kelvor
 {
 namespace
@@ -32,8 +35,8 @@ constexpr int descriptionGap = 2;
 constexpr int minDescriptionHeight = 18;
 constexpr int headingHeight = 18;
 constexpr int toggleHeight = 22;
-constexpr int fixedHeight = headerHeight + stackGap + descriptionGap + headingHeight + toggleHeight + stackGap
-                            + footerHeight; // 147
+constexpr int fixedHeight =
+    headerHeight + stackGap + descriptionGap + headingHeight + toggleHeight + stackGap + footerHeight; // 147
 constexpr int buttonInset = 6;
 constexpr int buttonTextInset = 6;
 constexpr int continueWidth = 88;
@@ -49,12 +52,7 @@ juce::Font makeFont (float height, bool bold)
 
 juce::AttributedString makeParagraph (const juce::String& text, juce::Colour colour)
 {
-    juce::AttributedString attributed;
-    attributed.append (text, makeFont (textFontHeight, false), colour);
-    attributed.setJustification (juce::Justification::topLeft);
-    attributed.setLineSpacing (lineSpacing);
-    attributed.setWordWrap (juce::AttributedString::byWord);
-    return attributed;
+    return Paragraph::make (text, makeFont (textFontHeight, false), colour, lineSpacing);
 }
 
 juce::String trimmedOr (const juce::String& text, const juce::String& fallback)
@@ -88,7 +86,7 @@ WelcomeDialog::WelcomeDialog (TelemetryClient& client, Config config)
     titleReading.setText (getName());
     descriptionReading.setText (description);
     privacyHeadingReading.setText (privacyHeading);
-    consentReading.setText (TelemetryClient::getConsentDescription());
+    consentReading.setText (ConsentStore::getConsentDescription());
 
     for (auto* reading : { &titleReading, &descriptionReading, &privacyHeadingReading, &consentReading })
         addChildComponent (*reading);
@@ -99,7 +97,7 @@ WelcomeDialog::WelcomeDialog (TelemetryClient& client, Config config)
     consentToggle.setColour (juce::ToggleButton::tickColourId, Colours::accent);
     consentToggle.setColour (juce::ToggleButton::tickDisabledColourId, Colours::tickDisabled);
     consentToggle.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    consentToggle.setTooltip (TelemetryClient::getConsentDescription());
+    consentToggle.setTooltip (ConsentStore::getConsentDescription());
     addAndMakeVisible (consentToggle);
 
     termsLink.setFont (makeFont (textFontHeight, true), false, juce::Justification::centredLeft);
@@ -157,7 +155,7 @@ juce::Rectangle<int> WelcomeDialog::getCardBounds() const
     const auto cardWidth = juce::jmin (juce::jmax (getWidth() - 2 * sideMargin, 0), maxCardWidth);
     const auto textWidth = juce::jmax (cardWidth - 2 * padding, 1);
     const auto contentHeight = juce::jmax (measureText (description, textWidth), minDescriptionHeight)
-                               + measureText (TelemetryClient::getConsentDescription(), textWidth) + fixedHeight;
+                               + measureText (ConsentStore::getConsentDescription(), textWidth) + fixedHeight;
 
     return centreCard (getLocalBounds(), sideMargin, topMargin, maxCardWidth, contentHeight);
 }
@@ -190,7 +188,7 @@ void WelcomeDialog::layOutCard (juce::Rectangle<int> card)
     take (descriptionGap);
     privacyHeadingArea = take (headingHeight);
     consentToggle.setBounds (take (toggleHeight));
-    consentTextArea = take (measureText (TelemetryClient::getConsentDescription(), inner));
+    consentTextArea = take (measureText (ConsentStore::getConsentDescription(), inner));
 
     titleReading.setBounds (header.reduced (padding, 0));
     descriptionReading.setBounds (descriptionArea);
@@ -227,6 +225,6 @@ void WelcomeDialog::paintCard (juce::Graphics& g, juce::Rectangle<int> card)
     g.setFont (makeFont (headingFontHeight, true));
     g.drawFittedText (privacyHeading, privacyHeadingArea, juce::Justification::centredLeft, 1);
 
-    drawText (g, TelemetryClient::getConsentDescription(), consentTextArea, Colours::consentText);
+    drawText (g, ConsentStore::getConsentDescription(), consentTextArea, Colours::consentText);
 }
 } // namespace kelvor

@@ -59,7 +59,8 @@ int countOurThreads()
     {
         const auto name = task.getChildFile ("comm").loadFileAsString().trim();
 
-        for (const auto* ours : { "KelvorExchange", "KelvorCancel", "KelvorFeed", "UpdateChecker", "TelemetryClient", "KelvorSupportRe" })
+        for (const auto* ours :
+             { "KelvorExchange", "KelvorCancel", "KelvorFeed", "UpdateChecker", "TelemetryClient", "KelvorSupportRe" })
             if (name == ours)
                 ++count;
     }
@@ -100,17 +101,18 @@ int main (int argc, char** argv)
 
     for (int i = 0; i < instanceCount; ++i)
     {
-        create.time ([&]
-        {
-            juce::String error;
-
-            if (auto instance = loader->createInstance (48000.0, 512, error))
+        create.time (
+            [&]
             {
-                instance->enableAllBuses();
-                instance->prepareToPlay (48000.0, 512);
-                instances.push_back (std::move (instance));
-            }
-        });
+                juce::String error;
+
+                if (auto instance = loader->createInstance (48000.0, 512, error))
+                {
+                    instance->enableAllBuses();
+                    instance->prepareToPlay (48000.0, 512);
+                    instances.push_back (std::move (instance));
+                }
+            });
     }
 
     if ((int) instances.size() != instanceCount)
@@ -150,11 +152,12 @@ int main (int argc, char** argv)
 
     // The VST3 host keeps the module loaded until the framework shuts down, as a JUCE host does
     // when it quits or drops its plug-in cache.
-    unload.time ([&]
-    {
-        loader.reset();
-        juce::DeletedAtShutdown::deleteAll();
-    });
+    unload.time (
+        [&]
+        {
+            loader.reset();
+            juce::DeletedAtShutdown::deleteAll();
+        });
 
     const auto threadsAfterUnload = countOurThreads();
     const auto mappedAfterUnload = moduleMapped();
@@ -172,21 +175,25 @@ int main (int argc, char** argv)
 
     const auto threadsLeft = countOurThreads();
     const auto limit = juce::SystemStats::getEnvironmentVariable ("TARNEL_CONDITIONS_LIMIT_MS", "250").getDoubleValue();
-    const auto blocked = std::max ({ create.blockedMs, open.blockedMs, close.blockedMs, destroy.blockedMs, unload.blockedMs });
-    std::printf ("%-10s %3d  create %5.1f  open %5.1f  close %4.1f  destroy %5.1f  unload %5.1f ms, blocked at most %5.1f ms"
-                 "  threads %2d running, %2d after unload (module %s), gone after %4.1f s\n",
-                 label.c_str(), instanceCount, create.wallMs, open.wallMs, close.wallMs, destroy.wallMs, unload.wallMs, blocked,
-                 threadsWhileRunning, threadsAfterUnload, mappedAfterUnload ? "kept" : "unmapped", secondsUntilGone);
+    const auto blocked =
+        std::max ({ create.blockedMs, open.blockedMs, close.blockedMs, destroy.blockedMs, unload.blockedMs });
+    std::printf (
+        "%-10s %3d  create %5.1f  open %5.1f  close %4.1f  destroy %5.1f  unload %5.1f ms, blocked at most %5.1f ms"
+        "  threads %2d running, %2d after unload (module %s), gone after %4.1f s\n",
+        label.c_str(), instanceCount, create.wallMs, open.wallMs, close.wallMs, destroy.wallMs, unload.wallMs, blocked,
+        threadsWhileRunning, threadsAfterUnload, mappedAfterUnload ? "kept" : "unmapped", secondsUntilGone);
     std::fflush (stdout);
 
     if (blocked > limit)
-        std::fprintf (stderr, "%s: a call held the host's thread blocked for %.1f ms (limit %.0f ms): create %.1f, open %.1f, "
-                              "close %.1f, destroy %.1f, unload %.1f ms\n",
-                      label.c_str(), blocked, limit, create.blockedMs, open.blockedMs, close.blockedMs, destroy.blockedMs,
-                      unload.blockedMs);
+        std::fprintf (stderr,
+                      "%s: a call held the host's thread blocked for %.1f ms (limit %.0f ms): create %.1f, open %.1f, "
+                      "close %.1f, destroy %.1f, unload %.1f ms\n",
+                      label.c_str(), blocked, limit, create.blockedMs, open.blockedMs, close.blockedMs,
+                      destroy.blockedMs, unload.blockedMs);
 
     if (threadsLeft > 0)
-        std::fprintf (stderr, "%s: %d threads of ours still running a minute after the unload\n", label.c_str(), threadsLeft);
+        std::fprintf (stderr, "%s: %d threads of ours still running a minute after the unload\n", label.c_str(),
+                      threadsLeft);
 
     return threadsLeft == 0 && blocked <= limit ? 0 : 1;
 }

@@ -26,18 +26,24 @@ constexpr auto entryName = "InitDll";
 constexpr auto exitName = "ExitDll";
 using EntryFn = bool (*)();
 
-bool enterModule (EntryFn entry, void*) { return entry(); }
+bool enterModule (EntryFn entry, void*)
+{
+    return entry();
+}
 #else
- #if defined(__aarch64__)
+#if defined(__aarch64__)
 constexpr auto binaryInBundle = "Contents/aarch64-linux/Tarnel.so";
- #else
+#else
 constexpr auto binaryInBundle = "Contents/x86_64-linux/Tarnel.so";
- #endif
+#endif
 constexpr auto entryName = "ModuleEntry";
 constexpr auto exitName = "ModuleExit";
 using EntryFn = bool (*) (void*);
 
-bool enterModule (EntryFn entry, void* handle) { return entry (handle); }
+bool enterModule (EntryFn entry, void* handle)
+{
+    return entry (handle);
+}
 #endif
 
 juce::File moduleBinary()
@@ -67,7 +73,8 @@ public:
 
         using FactoryFn = Steinberg::IPluginFactory* (*) ();
 
-        if (auto entry = (EntryFn) library.getFunction (entryName); entry != nullptr && enterModule (entry, library.getNativeHandle()))
+        if (auto entry = (EntryFn) library.getFunction (entryName);
+            entry != nullptr && enterModule (entry, library.getNativeHandle()))
         {
             entered = true;
 
@@ -108,7 +115,8 @@ TEST (HostedFactory, DescribesKelvorsTarnelComponentAndController)
     ASSERT_EQ (module.factory->countClasses(), 2);
 
     Steinberg::IPluginFactory3* factory3 = nullptr;
-    ASSERT_EQ (module.factory->queryInterface (Steinberg::IPluginFactory3::iid, (void**) &factory3), Steinberg::kResultOk);
+    ASSERT_EQ (module.factory->queryInterface (Steinberg::IPluginFactory3::iid, (void**) &factory3),
+               Steinberg::kResultOk);
 
     const struct
     {
@@ -127,8 +135,7 @@ TEST (HostedFactory, DescribesKelvorsTarnelComponentAndController)
         EXPECT_STREQ (classInfo.subCategories, "Instrument|Tools");
         EXPECT_EQ (utf16ToString (classInfo.vendor), "KELVOR");
         EXPECT_EQ (utf16ToString (classInfo.version), "1.3.4");
-        EXPECT_EQ (utf16ToString (classInfo.sdkVersion), kVstVersionString)
-            << "the SDK this build compiles against";
+        EXPECT_EQ (utf16ToString (classInfo.sdkVersion), kVstVersionString) << "the SDK this build compiles against";
         EXPECT_EQ (classInfo.classFlags, 0u);
         EXPECT_EQ (classInfo.cardinality, Steinberg::PClassInfo::kManyInstances);
 
@@ -173,8 +180,7 @@ protected:
         return toEvents (midi);
     }
 
-    static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance,
-                                                          const juce::String& name)
+    static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
     {
         for (auto* p : instance.getParameters())
             if (p->getName (64) == name)
@@ -183,10 +189,7 @@ protected:
         return nullptr;
     }
 
-    juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
-    {
-        return parameterNamed (*plugin, name);
-    }
+    juce::AudioProcessorParameter* parameterNamed (const juce::String& name) { return parameterNamed (*plugin, name); }
 
     Vst3BundleLoader loader { Vst3BundleLoader::builtBundle() };
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -246,7 +249,7 @@ TEST_F (HostedPlugin, ControllersPassThroughUnchanged)
     // VST3 hands controllers to a plug-in as the parameters it maps them to; a host finds them
     // through that mapping, whatever it lists to people. JUCE's hosting hands every change at
     // the block's start, so only what arrives is compared, not where.
-    const Events controllers { controller (1, 7, 100, 0),   controller (16, 74, 1, 100), pitchBend (2, 8192, 200),
+    const Events controllers { controller (1, 7, 100, 0), controller (16, 74, 1, 100), pitchBend (2, 8192, 200),
                                controller (3, 1, 127, 300), controller (2, 64, 0, 400) };
     const auto messages = [] (const Events& events)
     {
@@ -278,9 +281,9 @@ TEST_F (HostedPlugin, StateTravelsThroughTheHost)
     juce::MemoryBlock componentState;
     ASSERT_TRUE (componentState.fromBase64Encoding (component->getAllSubText()));
     const std::string expected = std::string ("VC2!") + '\x6d' + std::string (3, '\0')
-                               + "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <DozuveRedavState><PARAM id=\"enabled\" "
-                                 "value=\"0.0\"/></DozuveRedavState>"
-                               + std::string (1, '\0');
+                                 + "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <DozuveRedavState><PARAM id=\"enabled\" "
+                                   "value=\"0.0\"/></DozuveRedavState>"
+                                 + std::string (1, '\0');
     ASSERT_GE (componentState.getSize(), expected.size());
     EXPECT_EQ (std::string (static_cast<const char*> (componentState.getData()), expected.size()), expected);
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #ifndef NOMINMAX
- #define NOMINMAX
+#define NOMINMAX
 #endif
 #include <windows.h>
 

@@ -24,7 +24,11 @@ TEST (AbortableRequest, AnAbortReturnsTheWorkerAtOnceWhateverTheServiceDoes)
     trickle.trickleBytes = 1;
     trickle.trickleDelayMs = 50;
 
-    const struct { const char* name; MakerServiceStandIn::Response response; } cases[] = {
+    const struct
+    {
+        const char* name;
+        MakerServiceStandIn::Response response;
+    } cases[] = {
         { "hanging before the reply", hang },
         { "trickling the reply", trickle },
     };
@@ -41,12 +45,14 @@ TEST (AbortableRequest, AnAbortReturnsTheWorkerAtOnceWhateverTheServiceDoes)
         std::atomic<long> workerId { -1 };
         test::ThreadTimes returned;
 
-        std::thread worker ([&]
-        {
-            workerId = test::ThreadTimes::currentThreadId();
-            result = request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {}, 10000);
-            returned = test::ThreadTimes::now();
-        });
+        std::thread worker (
+            [&]
+            {
+                workerId = test::ThreadTimes::currentThreadId();
+                result =
+                    request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {}, 10000);
+                returned = test::ThreadTimes::now();
+            });
 
         ASSERT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 1, 5000));
         juce::Thread::sleep (200);
@@ -63,7 +69,8 @@ TEST (AbortableRequest, AnAbortReturnsTheWorkerAtOnceWhateverTheServiceDoes)
         EXPECT_TRUE (result.body.isEmpty());
 
         // Refused from now on.
-        EXPECT_FALSE (request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {}, 1000).connected);
+        EXPECT_FALSE (request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {}, 1000)
+                          .connected);
     }
 }
 
@@ -81,7 +88,13 @@ TEST (AbortableRequest, RepliesArriveWholeOrNotAtAll)
     MakerServiceStandIn::Response reset;
     reset.resetConnection = true;
 
-    const struct { const char* name; MakerServiceStandIn::Response response; bool connected; juce::String body; } cases[] = {
+    const struct
+    {
+        const char* name;
+        MakerServiceStandIn::Response response;
+        bool connected;
+        juce::String body;
+    } cases[] = {
         { "trickled", trickled, true, trickled.body },
         { "over 1 MiB", oversized, true, {} },
         { "reset", reset, false, {} },
@@ -92,7 +105,8 @@ TEST (AbortableRequest, RepliesArriveWholeOrNotAtAll)
         SCOPED_TRACE (c.name);
         server.setResponse (MakerServiceStandIn::feedPath, c.response);
         AbortableRequest request;
-        const auto result = request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {}, 5000);
+        const auto result =
+            request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {}, 5000);
         EXPECT_EQ (c.connected, result.connected);
         EXPECT_EQ (c.body, result.body);
     }
@@ -113,8 +127,8 @@ TEST (AbortableRequest, AReplyThatNeverEndsIsGivenUpAtTheTotalDeadline)
     constexpr int timeoutMs = 2000;
     AbortableRequest request;
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    const auto result = request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {},
-                                         timeoutMs);
+    const auto result =
+        request.perform (juce::URL (server.getBaseUrl() + MakerServiceStandIn::feedPath), false, {}, timeoutMs);
     const auto tookMs = juce::Time::getMillisecondCounterHiRes() - start;
 
     EXPECT_FALSE (result.connected);
@@ -129,7 +143,11 @@ TEST (AbortableRequest, LocationsAreResolvedAgainstTheRequestedAddress)
 {
     const juce::String requested = "https://support.example:8443/api/plugin-support?lang=en#top";
 
-    const struct { const char* location; juce::String resolved; } cases[] = {
+    const struct
+    {
+        const char* location;
+        juce::String resolved;
+    } cases[] = {
         { "https://eu.support.example/api/plugin-support", "https://eu.support.example/api/plugin-support" },
         { "  http://other.example/x  ", "http://other.example/x" },
         { "ftp://files.example/x", "ftp://files.example/x" },
@@ -148,6 +166,8 @@ TEST (AbortableRequest, LocationsAreResolvedAgainstTheRequestedAddress)
         EXPECT_EQ (c.resolved, AbortableRequest::resolveLocation (requested, c.location));
     }
 
-    EXPECT_EQ (juce::String ("http://127.0.0.1:9000/moved"), AbortableRequest::resolveLocation ("http://127.0.0.1:9000", "moved"));
-    EXPECT_EQ (juce::String ("http://127.0.0.1:9000/moved"), AbortableRequest::resolveLocation ("http://127.0.0.1:9000?a=1", "/moved"));
+    EXPECT_EQ (juce::String ("http://127.0.0.1:9000/moved"),
+               AbortableRequest::resolveLocation ("http://127.0.0.1:9000", "moved"));
+    EXPECT_EQ (juce::String ("http://127.0.0.1:9000/moved"),
+               AbortableRequest::resolveLocation ("http://127.0.0.1:9000?a=1", "/moved"));
 }

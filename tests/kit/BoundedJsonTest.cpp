@@ -40,10 +40,10 @@ TEST (BoundedJson, CountsNestingAsTheParserDoes)
         { "{}", 1, true },
         { "{\"a\":[]}", 1, false },
         { "{\"a\":[]}", 2, true },
-        { "[\"[[[[\", '{{{{', \"\\\"[[\", '\\'{{']", 1, true },  // brackets inside either quote
-        { "[\"\\\\\"[[]]", 1, false },                           // an escaped backslash ends nothing
-        { "[[]][[]][[]]", 2, true },                             // siblings do not add up
-        { "]]]]][[[", 2, false },                                // stray closes earn no credit
+        { "[\"[[[[\", '{{{{', \"\\\"[[\", '\\'{{']", 1, true }, // brackets inside either quote
+        { "[\"\\\\\"[[]]", 1, false },                          // an escaped backslash ends nothing
+        { "[[]][[]][[]]", 2, true },                            // siblings do not add up
+        { "]]]]][[[", 2, false },                               // stray closes earn no credit
         { "[\"unterminated [[[[", 1, true },
     };
 
@@ -68,7 +68,12 @@ TEST (BoundedJson, TheLimitAndBeyond)
 
     // The same strict rule as a saved state: the longest legal forms pass, an overlong form, an
     // encoded surrogate or a value past U+10FFFF does not.
-    const struct { const char* name; const char* text; bool valid; } forms[] = {
+    const struct
+    {
+        const char* name;
+        const char* text;
+        bool valid;
+    } forms[] = {
         { "U+FFFF and U+10FFFF", "{\"n\": \"\xef\xbf\xbf\xf4\x8f\xbf\xbf\"}", true },
         { "overlong slash", "{\"n\": \"\xc0\xaf\"}", false },
         { "surrogate", "{\"n\": \"\xed\xa0\x80\"}", false },
@@ -76,16 +81,18 @@ TEST (BoundedJson, TheLimitAndBeyond)
     };
 
     for (const auto& form : forms)
-        EXPECT_EQ (form.valid, ! BoundedJson::parse (juce::String (juce::CharPointer_UTF8 (form.text))).isVoid()) << form.name;
+        EXPECT_EQ (form.valid, ! BoundedJson::parse (juce::String (juce::CharPointer_UTF8 (form.text))).isVoid())
+            << form.name;
 
     const auto large = "[\"" + juce::String::repeatedString ("x", BoundedJson::maxBytes) + "\"]";
     EXPECT_TRUE (BoundedJson::parse (large).isVoid());
 
-    test::runOnSmallStack ([]
-    {
-        EXPECT_TRUE (BoundedJson::parse (test::nested ("{\"a\":", "}", 200000)).isVoid());
-        EXPECT_TRUE (BoundedJson::parse (test::nested ("[", "]", 300000)).isVoid());
-    });
+    test::runOnSmallStack (
+        []
+        {
+            EXPECT_TRUE (BoundedJson::parse (test::nested ("{\"a\":", "}", 200000)).isVoid());
+            EXPECT_TRUE (BoundedJson::parse (test::nested ("[", "]", 300000)).isVoid());
+        });
 }
 
 // Whatever the text, when the scan says it nests within a depth, the parser's result does too.

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #if ! JUCE_WINDOWS
- #include <sys/stat.h>
- #include <unistd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <functional>
@@ -35,10 +35,7 @@ juce::var parse (const juce::String& text)
 class SettingsStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        getConfigFolder().getChildFile ("KELVOR").getChildFile ("StoreTest").deleteRecursively();
-    }
+    void SetUp() override { getConfigFolder().getChildFile ("KELVOR").getChildFile ("StoreTest").deleteRecursively(); }
 
     juce::File settingsFile() const { return store.getSettingsFile(); }
 
@@ -77,7 +74,8 @@ juce::var object (std::initializer_list<std::pair<const char*, juce::var>> membe
 
 TEST_F (SettingsStoreTest, FileLivesInTheProductFolderWhateverTheSeparators)
 {
-    const auto expected = getConfigFolder().getChildFile ("KELVOR").getChildFile ("Tarnel").getChildFile ("settings.json");
+    const auto expected =
+        getConfigFolder().getChildFile ("KELVOR").getChildFile ("Tarnel").getChildFile ("settings.json");
     EXPECT_EQ (expected, SettingsStore ("KELVOR/Tarnel").getSettingsFile());
 
     for (auto* folder : { "KELVOR\\Tarnel", "/KELVOR//Tarnel/", "\\\\KELVOR\\/Tarnel\\" })
@@ -118,28 +116,30 @@ TEST_F (SettingsStoreTest, EmptyFolderPathFailsWithoutTouchingTheDisk)
 TEST_F (SettingsStoreTest, DamagedFileIsTreatedAsEmptyAndReplacedOnWrite)
 {
     const juce::String tooDeep = "{\"ui\":" + test::nested ("[", "]", 100000) + "}";
-    const juce::String tooLarge = "{\"ui\":{\"scale\":2},\"pad\":\"" + juce::String::repeatedString ("x", 1100000) + "\"}";
+    const juce::String tooLarge =
+        "{\"ui\":{\"scale\":2},\"pad\":\"" + juce::String::repeatedString ("x", 1100000) + "\"}";
 
     // On a host thread's small stack: deep nesting must not reach the recursive parser.
-    test::runOnSmallStack ([&]
-    {
-        for (auto damaged : { juce::String ("[1, 2, 3]"), juce::String ("not json at all {"), juce::String(),
-                              juce::String ("42"), juce::String ("\"text\""), tooDeep, tooLarge })
+    test::runOnSmallStack (
+        [&]
         {
-            SCOPED_TRACE (damaged.substring (0, 40));
-            writeRaw (damaged);
+            for (auto damaged : { juce::String ("[1, 2, 3]"), juce::String ("not json at all {"), juce::String(),
+                                  juce::String ("42"), juce::String ("\"text\""), tooDeep, tooLarge })
+            {
+                SCOPED_TRACE (damaged.substring (0, 40));
+                writeRaw (damaged);
 
-            EXPECT_TRUE (store.getSection ("ui").isVoid());
-            EXPECT_TRUE (store.getSection ("telemetry").isVoid());
-            ASSERT_TRUE (store.setValue ("ui", "scale", 1.5));
+                EXPECT_TRUE (store.getSection ("ui").isVoid());
+                EXPECT_TRUE (store.getSection ("telemetry").isVoid());
+                ASSERT_TRUE (store.setValue ("ui", "scale", 1.5));
 
-            const auto root = readRaw();
-            ASSERT_TRUE (root.isObject());
-            EXPECT_EQ (2, root.getDynamicObject()->getProperties().size());
-            EXPECT_EQ (1, (int) root["schema"]);
-            EXPECT_EQ (1.5, (double) root["ui"]["scale"]);
-        }
-    });
+                const auto root = readRaw();
+                ASSERT_TRUE (root.isObject());
+                EXPECT_EQ (2, root.getDynamicObject()->getProperties().size());
+                EXPECT_EQ (1, (int) root["schema"]);
+                EXPECT_EQ (1.5, (double) root["ui"]["scale"]);
+            }
+        });
 }
 
 TEST_F (SettingsStoreTest, WritesKeepEverythingElseAndResetTheSchema)
@@ -196,9 +196,14 @@ TEST_F (SettingsStoreTest, GetDoubleAcceptsOnlyNumbers)
     writeRaw (R"({"ui": {"one": 1, "quarter": 1.25, "large": 9007199254740000, "negative": -3,
                          "flag": true, "text": "1.5", "list": [1.5], "inner": {"v": 1.5}, "null": null}})");
 
-    const struct { const char* key; double expected; } cases[] = {
-        { "one", 1.0 }, { "quarter", 1.25 }, { "large", 9007199254740000.0 }, { "negative", -3.0 },
-        { "flag", -1.0 }, { "text", -1.0 }, { "list", -1.0 }, { "inner", -1.0 }, { "null", -1.0 },
+    const struct
+    {
+        const char* key;
+        double expected;
+    } cases[] = {
+        { "one", 1.0 },       { "quarter", 1.25 }, { "large", 9007199254740000.0 },
+        { "negative", -3.0 }, { "flag", -1.0 },    { "text", -1.0 },
+        { "list", -1.0 },     { "inner", -1.0 },   { "null", -1.0 },
         { "missing", -1.0 },
     };
 
@@ -253,7 +258,12 @@ TEST_F (SettingsStoreTest, AFileThatCannotBeReadIsNeverWrittenOver)
 
     EXPECT_TRUE (store.getSection ("ui").isVoid());
 
-    std::thread letGo ([&lockout] { juce::Thread::sleep (150); lockout.release(); });
+    std::thread letGo (
+        [&lockout]
+        {
+            juce::Thread::sleep (150);
+            lockout.release();
+        });
     EXPECT_FALSE (store.setValue ("ui", "scale", 1.5));
     letGo.join();
 
@@ -281,7 +291,8 @@ TEST_F (SettingsStoreTest, AWriteThatCannotCompleteLeavesTheFileAsItWas)
     }
 
     EXPECT_EQ (before, settingsFile().loadFileAsString());
-    EXPECT_EQ (juce::StringArray ({ "settings.json", "settings.json.lock" }), namesIn (settingsFile().getParentDirectory()))
+    EXPECT_EQ (juce::StringArray ({ "settings.json", "settings.json.lock" }),
+               namesIn (settingsFile().getParentDirectory()))
         << "no temporary file left";
     EXPECT_TRUE (store.setValue ("ui", "scale", 1.5));
     EXPECT_EQ (juce::String ("abc"), readRaw()["telemetry"]["install_id"].toString());
@@ -303,12 +314,12 @@ TEST_F (SettingsStoreTest, LegacyFilesGoOnlyAfterASuccessfulSave)
     {
         // Make the final replace fail: a directory in the file's place, or on Windows the file
         // held open by someone else.
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         writeRaw ("{}");
         test::FileLockout lockout (settingsFile());
-       #else
+#else
         settingsFile().getChildFile ("blocker").create();
-       #endif
+#endif
         EXPECT_FALSE (store.setValue ("ui", "scale", 1.5));
     }
 
@@ -321,7 +332,8 @@ TEST_F (SettingsStoreTest, LegacyFilesGoOnlyAfterASuccessfulSave)
     for (auto& name : legacy)
         EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
 
-    EXPECT_EQ (juce::StringArray ({ "settings.json", "settings.json.lock" }), namesIn (folder)) << "no temporary file left";
+    EXPECT_EQ (juce::StringArray ({ "settings.json", "settings.json.lock" }), namesIn (folder))
+        << "no temporary file left";
 }
 
 #if ! JUCE_WINDOWS
@@ -331,7 +343,8 @@ TEST_F (SettingsStoreTest, ALockFileThatIsNotOursAloneIsReplacedNeverFollowed)
 {
     const auto folder = settingsFile().getParentDirectory();
     const auto lockFile = store.getLockFile();
-    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tarnel-target", {});
+    const auto elsewhere =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tarnel-target", {});
     const juce::ScopeGuard removeElsewhere { [&] { elsewhere.deleteFile(); } };
     EXPECT_EQ (folder.getChildFile ("settings.json.lock"), lockFile);
 
@@ -341,12 +354,26 @@ TEST_F (SettingsStoreTest, ALockFileThatIsNotOursAloneIsReplacedNeverFollowed)
         std::function<bool()> place;
     } cases[] = {
         { "nothing", [] { return true; } },
-        { "our own, readable by others", [&] { return lockFile.create() && ::chmod (lockFile.getFullPathName().toRawUTF8(), 0644) == 0; } },
-        { "a symlink to a file elsewhere", [&] { return elsewhere.replaceWithText ("theirs") && ::symlink (elsewhere.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8()) == 0; } },
-        { "a dangling symlink", [&] { return ::symlink (elsewhere.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8()) == 0; } },
+        { "our own, readable by others",
+          [&] { return lockFile.create() && ::chmod (lockFile.getFullPathName().toRawUTF8(), 0644) == 0; } },
+        { "a symlink to a file elsewhere",
+          [&]
+          {
+              return elsewhere.replaceWithText ("theirs")
+                     && ::symlink (elsewhere.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8())
+                            == 0;
+          } },
+        { "a dangling symlink",
+          [&] {
+              return ::symlink (elsewhere.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8()) == 0;
+          } },
         { "a FIFO", [&] { return ::mkfifo (lockFile.getFullPathName().toRawUTF8(), 0600) == 0; } },
-        { "another user's, mode 0600", [&] { return lockFile.create() && ::chmod (lockFile.getFullPathName().toRawUTF8(), 0600) == 0
-                                                    && (geteuid() != 0 || ::chown (lockFile.getFullPathName().toRawUTF8(), 65534, 65534) == 0); } },
+        { "another user's, mode 0600",
+          [&]
+          {
+              return lockFile.create() && ::chmod (lockFile.getFullPathName().toRawUTF8(), 0600) == 0
+                     && (geteuid() != 0 || ::chown (lockFile.getFullPathName().toRawUTF8(), 65534, 65534) == 0);
+          } },
     };
 
     for (const auto& c : cases)
@@ -360,7 +387,9 @@ TEST_F (SettingsStoreTest, ALockFileThatIsNotOursAloneIsReplacedNeverFollowed)
         EXPECT_TRUE (store.setValue ("ui", "scale", 1.5));
         EXPECT_EQ (store.getDouble ("ui", "scale", 0.0), 1.5);
 
-        struct stat info {};
+        struct stat info
+        {
+        };
         ASSERT_EQ (::lstat (lockFile.getFullPathName().toRawUTF8(), &info), 0);
         EXPECT_TRUE (S_ISREG (info.st_mode));
         EXPECT_EQ (info.st_uid, geteuid());
@@ -459,8 +488,8 @@ TEST_F (SettingsStoreTest, ProcessesAndThreadsWritingAtOnceLoseNothing)
     // Counts start from nothing, also when the test is repeated.
     SettingsStore (stressFolder).getSettingsFile().getParentDirectory().deleteRecursively();
 
-    const auto meetingPoint = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("tarnel-stress", {});
+    const auto meetingPoint =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tarnel-stress", {});
     ASSERT_TRUE (meetingPoint.createDirectory());
     const juce::ScopeGuard removeMeetingPoint { [&] { meetingPoint.deleteRecursively(); } };
     const auto go = meetingPoint.getChildFile ("go");
@@ -474,7 +503,7 @@ TEST_F (SettingsStoreTest, ProcessesAndThreadsWritingAtOnceLoseNothing)
         options.set ("role", role);
         options.set ("meeting", meetingPoint.getFullPathName());
         ASSERT_TRUE (test::startChildTest (*children.add (new juce::ChildProcess()),
-                                                   "SettingsStoreChild.DISABLED_Worker", options));
+                                           "SettingsStoreChild.DISABLED_Worker", options));
     }
 
     // Two writers in this process too, so the process lock is exercised alongside the file lock.
@@ -482,12 +511,13 @@ TEST_F (SettingsStoreTest, ProcessesAndThreadsWritingAtOnceLoseNothing)
     std::vector<std::thread> threads;
 
     for (auto* name : { "delta", "epsilon" })
-        threads.emplace_back ([name, &meetingPoint, &threadsOk]
-        {
-            waitForGo (meetingPoint, name);
-            if (! runWriter (name))
-                threadsOk = false;
-        });
+        threads.emplace_back (
+            [name, &meetingPoint, &threadsOk]
+            {
+                waitForGo (meetingPoint, name);
+                if (! runWriter (name))
+                    threadsOk = false;
+            });
 
     for (int i = 0; i < 3000; ++i)
     {
@@ -524,5 +554,6 @@ TEST_F (SettingsStoreTest, ProcessesAndThreadsWritingAtOnceLoseNothing)
     }
 
     const auto folder = store.getSettingsFile().getParentDirectory();
-    EXPECT_EQ (juce::StringArray ({ "settings.json", "settings.json.lock" }), namesIn (folder)) << "temporary files left behind";
+    EXPECT_EQ (juce::StringArray ({ "settings.json", "settings.json.lock" }), namesIn (folder))
+        << "temporary files left behind";
 }

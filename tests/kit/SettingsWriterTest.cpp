@@ -47,11 +47,12 @@ protected:
     /** Queues one write and gathers its outcome, as the message thread sees it. */
     void write (SettingsWriter& writer, SettingsWriter::Values values)
     {
-        writer.setValues (SettingsStore (folder), "ui", std::move (values), [this] (bool written)
-        {
-            EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
-            outcomes.push_back (written);
-        });
+        writer.setValues (SettingsStore (folder), "ui", std::move (values),
+                          [this] (bool written)
+                          {
+                              EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+                              outcomes.push_back (written);
+                          });
     }
 
     std::vector<bool> outcomes;
@@ -224,4 +225,3 @@ TEST (SettingsWriter, ExitWithWritesAndExchangesUnderWayEndsCleanly)
     for (int i = 0; i < 3; ++i)
         SettingsStore (folder + juce::String (i)).getSettingsFile().getParentDirectory().deleteRecursively();
 }
-

@@ -135,20 +135,22 @@ TEST_F (SupportRequestClientTest, PostsTheBodyAndHeadersExactly)
         EXPECT_EQ (juce::String ("POST"), sent.method);
         EXPECT_EQ (juce::String (path), sent.path);
 
-        for (auto* line : { "Accept: application/json", "Content-Type: application/json",
-                            "X-Kelvor-Client: plugin-support/1" })
+        for (auto* line :
+             { "Accept: application/json", "Content-Type: application/json", "X-Kelvor-Client: plugin-support/1" })
         {
             const auto name = juce::String (line).upToFirstOccurrenceOf (":", false, false).toLowerCase();
-            EXPECT_TRUE (juce::StringArray::fromLines (sent.rawHeaders).contains (line)) << line << "\n" << sent.rawHeaders;
-            EXPECT_EQ (sent.rawHeaders.toLowerCase().indexOf (name + ":"), sent.rawHeaders.toLowerCase().lastIndexOf (name + ":"))
+            EXPECT_TRUE (juce::StringArray::fromLines (sent.rawHeaders).contains (line)) << line << "\n"
+                                                                                         << sent.rawHeaders;
+            EXPECT_EQ (sent.rawHeaders.toLowerCase().indexOf (name + ":"),
+                       sent.rawHeaders.toLowerCase().lastIndexOf (name + ":"))
                 << "once only: " << line;
         }
 
         EXPECT_TRUE (sent.body.containsChar ('\n')) << "laid out over several lines";
 
         const auto body = juce::JSON::parse (sent.body);
-        juce::StringArray expectedKeys { "schema", "reply_email", "message", "product", "product_name",
-                                         "version", "platform", "format" };
+        juce::StringArray expectedKeys { "schema",       "reply_email", "message",  "product",
+                                         "product_name", "version",     "platform", "format" };
 
         if (c.projectJson.isNotEmpty())
             expectedKeys.add ("project_json");
@@ -191,7 +193,12 @@ TEST_F (SupportRequestClientTest, RepliesAreWordedByTheTable)
     } cases[] = {
         { "sent with a padded reference", 200, R"({"ok": true, "requestId": "  R-17 \t"})", true, sentText, "R-17" },
         { "sent without a reference", 200, R"({"ok": true})", true, sentText, {} },
-        { "sent with a server message", 200, R"({"ok": true, "message": "  Thanks, we got it. "})", true, "Thanks, we got it.", {} },
+        { "sent with a server message",
+          200,
+          R"({"ok": true, "message": "  Thanks, we got it. "})",
+          true,
+          "Thanks, we got it.",
+          {} },
         { "201 counts", 201, R"({"ok": true, "requestId": "a"})", true, sentText, "a" },
         { "numeric reference", 200, R"({"ok": true, "requestId": 12345})", true, sentText, "12345" },
         { "non-zero number as ok", 200, R"({"ok": 1})", true, sentText, {} },
@@ -204,7 +211,12 @@ TEST_F (SupportRequestClientTest, RepliesAreWordedByTheTable)
         { "429 with a message", 429, R"({"ok": false, "message": " Slow down "})", false, "Slow down", {} },
         { "500", 500, {}, false, unavailable, {} },
         { "503 with ok true", 503, R"({"ok": true, "requestId": "c"})", false, unavailable, "c" },
-        { "503 with a message", 503, R"({"message": "Maintenance until 10:00"})", false, "Maintenance until 10:00", {} },
+        { "503 with a message",
+          503,
+          R"({"message": "Maintenance until 10:00"})",
+          false,
+          "Maintenance until 10:00",
+          {} },
         { "499", 499, {}, false, notSent, {} },
         { "404 with ok true", 404, R"({"ok": true})", false, notSent, {} },
         // Just outside 2xx on either side.
@@ -212,9 +224,18 @@ TEST_F (SupportRequestClientTest, RepliesAreWordedByTheTable)
         { "300 with ok true", 300, R"({"ok": true})", false, notSent, {} },
         // The reply is read on the client's thread: nesting past any stack and a body larger
         // than any reply are damaged, never a crash or a success.
-        { "nested past any stack", 200, "{\"ok\": true, \"x\": " + test::nested ("[", "]", 100000) + "}", false, notSent, {} },
-        { "larger than any reply", 200, "{\"ok\": true, \"x\": \"" + juce::String::repeatedString ("y", 1100000) + "\"}",
-          false, notSent, {} },
+        { "nested past any stack",
+          200,
+          "{\"ok\": true, \"x\": " + test::nested ("[", "]", 100000) + "}",
+          false,
+          notSent,
+          {} },
+        { "larger than any reply",
+          200,
+          "{\"ok\": true, \"x\": \"" + juce::String::repeatedString ("y", 1100000) + "\"}",
+          false,
+          notSent,
+          {} },
     };
 
     for (auto& c : cases)
@@ -248,8 +269,8 @@ struct TwoServices
     juce::String expand (const juce::String& location) const
     {
         return location.replace ("{home}", home.getBaseUrl())
-                       .replace ("{otherHost}", "127.0.0.1:" + juce::String (other.getPort()))
-                       .replace ("{other}", other.getBaseUrl());
+            .replace ("{otherHost}", "127.0.0.1:" + juce::String (other.getPort()))
+            .replace ("{other}", other.getBaseUrl());
     }
 
     void script (const std::vector<Hop>& hops)
@@ -298,9 +319,12 @@ TEST_F (SupportRequestClientTest, Redirects307And308AreFollowedWithTheSameMessag
         const char* name;
         std::vector<Hop> hops; // the endpoint's answer first, the final answer last
     } cases[] = {
-        { "307 to another server", { { false, path, 307, "{other}/api/plugin-support" }, { true, path, 200, nullptr } } },
-        { "308 to another server", { { false, path, 308, "{other}/api/plugin-support" }, { true, path, 200, nullptr } } },
-        { "a path on the same server", { { false, path, 307, "/moved/support" }, { false, "/moved/support", 200, nullptr } } },
+        { "307 to another server",
+          { { false, path, 307, "{other}/api/plugin-support" }, { true, path, 200, nullptr } } },
+        { "308 to another server",
+          { { false, path, 308, "{other}/api/plugin-support" }, { true, path, 200, nullptr } } },
+        { "a path on the same server",
+          { { false, path, 307, "/moved/support" }, { false, "/moved/support", 200, nullptr } } },
         { "five in a row, the limit",
           { { false, path, 307, "{other}/r1" },
             { true, "/r1", 308, "{home}/api/r2" },
@@ -478,7 +502,8 @@ TEST_F (SupportRequestClientTest, ASecondSendWhileBusyIsRefusedAndLeavesTheFirst
 
     const auto requests = server.getRequests (path);
     ASSERT_EQ (1u, requests.size());
-    EXPECT_EQ (juce::String ("The plug-in drops my notes."), juce::JSON::parse (requests.front().body)["message"].toString());
+    EXPECT_EQ (juce::String ("The plug-in drops my notes."),
+               juce::JSON::parse (requests.front().body)["message"].toString());
 
     // The same client sends again once idle.
     server.setResponse (path, reply (200, R"({"ok": true, "requestId": "again"})"));
@@ -494,7 +519,8 @@ TEST_F (SupportRequestClientTest, ASecondSendWhileBusyIsRefusedAndLeavesTheFirst
         Outcome next;
         bool delivered = false, acceptedFromCallback = false;
 
-        ASSERT_TRUE (client.send (makeRequest(), [&] (const SupportResponse&)
+        ASSERT_TRUE (client.send (makeRequest(),
+                                  [&] (const SupportResponse&)
                                   {
                                       delivered = true;
                                       acceptedFromCallback = client.send (makeRequest(), next.callback());
@@ -568,7 +594,7 @@ TEST_F (SupportRequestClientTest, DestroyingTheClientMidRequestIsPromptAndDelive
     const auto destroying = test::ThreadTimes::of ([&] { client.reset(); });
 
     test::pumpMessages (300);
-    EXPECT_LT (destroying.blockedMs(), 1500.0) << "the message thread must not wait out the connection timeout ("
-                                               << destroying.wallMs << " ms in all)";
+    EXPECT_LT (destroying.blockedMs(), 1500.0)
+        << "the message thread must not wait out the connection timeout (" << destroying.wallMs << " ms in all)";
     EXPECT_EQ (0, outcome.deliveries);
 }

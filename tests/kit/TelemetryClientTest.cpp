@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/SettingsStore.h"
+#include "services/PlatformInfo.h"
 #include "services/TelemetryClient.h"
 #include "services/HostNameFinder.h"
 #include "fixtures/MakerServiceStandIn.h"
@@ -14,9 +15,9 @@
 #include <thread>
 
 #if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using kelvor::TelemetryClient;
@@ -79,7 +80,11 @@ protected:
 
 TEST_F (TelemetryClientTest, NothingIsSentWithoutCurrentConsent)
 {
-    const struct { const char* name; juce::String record; } cases[] = {
+    const struct
+    {
+        const char* name;
+        juce::String record;
+    } cases[] = {
         { "no record", {} },
         { "switched off", R"({"telemetry_enabled": false, "consent_version": "2026-07-10", "install_id": "a"})" },
         { "older consent", R"({"telemetry_enabled": true, "consent_version": "2025-01-01", "install_id": "a"})" },
@@ -143,9 +148,10 @@ TEST_F (TelemetryClientTest, HeartbeatCarriesTheExactBodyAndHeaders)
         keys.add (property.name.toString());
 
     EXPECT_EQ (juce::StringArray ({ "schema", "product", "version", "install_id", "first_seen_at", "platform",
-                                    "os_major_version", "arch", "format", "daw", "consent_version",
-                                    "internal_build", "event_type", "event_at" }),
-               keys) << keys.joinIntoString (",");
+                                    "os_major_version", "arch", "format", "daw", "consent_version", "internal_build",
+                                    "event_type", "event_at" }),
+               keys)
+        << keys.joinIntoString (",");
 
     const auto stored = record();
     EXPECT_TRUE (body["schema"].isInt());
@@ -163,14 +169,14 @@ TEST_F (TelemetryClientTest, HeartbeatCarriesTheExactBodyAndHeaders)
     EXPECT_EQ (juce::String ("daily_heartbeat"), body["event_type"].toString());
     EXPECT_TRUE (body["event_at"].toString().startsWith (today()));
 
-   #if JUCE_WINDOWS && defined(__x86_64__)
+#if JUCE_WINDOWS && defined(__x86_64__)
     EXPECT_EQ (juce::String ("windows"), body["platform"].toString());
     EXPECT_EQ (juce::String ("x64"), body["arch"].toString());
-   #elif JUCE_LINUX && defined(__x86_64__)
+#elif JUCE_LINUX && defined(__x86_64__)
     // The machine the module was built for, not the product's usual one.
     EXPECT_EQ (juce::String ("linux"), body["platform"].toString());
     EXPECT_EQ (juce::String ("x64"), body["arch"].toString());
-   #endif
+#endif
 
     const auto id = stored["install_id"].toString();
     EXPECT_EQ (36, id.length());
@@ -282,7 +288,8 @@ TEST_F (TelemetryClientTest, IdentifierIsMadeOnceAndKept)
 
     EXPECT_EQ (juce::StringArray ({ "schema", "install_id", "first_seen_at_utc", "telemetry_enabled", "consent_version",
                                     "internal_build", "welcome_version", "last_ping_date", "last_ping_dates_by_host" }),
-               keys) << keys.joinIntoString (",");
+               keys)
+        << keys.joinIntoString (",");
 }
 
 TEST_F (TelemetryClientTest, FiveSecondsOfPlaybackSendOneHeartbeatWithoutTheDelay)
@@ -384,37 +391,41 @@ TEST_F (TelemetryClientTest, DestroyedOnAnotherThreadWhileItsTimerCallbackRuns)
     std::atomic<long> destroyerId { 0 };
     std::atomic<bool> destroyed { false }, released { false };
 
-    std::thread host ([&]
-    {
-        // Waits until the callback has the FIFO open, that is, is inside the client.
-        int fd = -1;
-
-        while ((fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
-            juce::Thread::sleep (1);
-
-        std::thread destroyer ([&]
+    std::thread host (
+        [&]
         {
-            destroyerId = test::ThreadTimes::currentThreadId();
-            client.reset();
-            destroyed = true;
+            // Waits until the callback has the FIFO open, that is, is inside the client.
+            int fd = -1;
+
+            while ((fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+                juce::Thread::sleep (1);
+
+            std::thread destroyer (
+                [&]
+                {
+                    destroyerId = test::ThreadTimes::currentThreadId();
+                    client.reset();
+                    destroyed = true;
+                });
+
+            // The destruction has either ended (it did not wait) or sleeps, waiting for the callback.
+            while (! destroyed && (destroyerId == 0 || threadState (destroyerId) != 'S'))
+                juce::Thread::sleep (1);
+
+            EXPECT_FALSE (destroyed) << "the client went while its callback was still inside it";
+
+            const juce::String record (
+                R"({"telemetry": {"telemetry_enabled": true, "consent_version": "2026-07-10"}})");
+            EXPECT_EQ (::write (fd, record.toRawUTF8(), record.getNumBytesAsUTF8()),
+                       (ssize_t) record.getNumBytesAsUTF8());
+            const auto regular = file.getSiblingFile ("regular.json");
+            EXPECT_TRUE (regular.replaceWithText (record));
+            EXPECT_TRUE (regular.moveFileTo (file));
+            ::close (fd);
+            released = true;
+
+            destroyer.join();
         });
-
-        // The destruction has either ended (it did not wait) or sleeps, waiting for the callback.
-        while (! destroyed && (destroyerId == 0 || threadState (destroyerId) != 'S'))
-            juce::Thread::sleep (1);
-
-        EXPECT_FALSE (destroyed) << "the client went while its callback was still inside it";
-
-        const juce::String record (R"({"telemetry": {"telemetry_enabled": true, "consent_version": "2026-07-10"}})");
-        EXPECT_EQ (::write (fd, record.toRawUTF8(), record.getNumBytesAsUTF8()), (ssize_t) record.getNumBytesAsUTF8());
-        const auto regular = file.getSiblingFile ("regular.json");
-        EXPECT_TRUE (regular.replaceWithText (record));
-        EXPECT_TRUE (regular.moveFileTo (file));
-        ::close (fd);
-        released = true;
-
-        destroyer.join();
-    });
 
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return released && destroyed; }, 20000));
     host.join();
@@ -425,20 +436,28 @@ TEST_F (TelemetryClientTest, DestroyedOnAnotherThreadWhileItsTimerCallbackRuns)
 
 TEST (TelemetryTables, OperatingSystemMajorVersion)
 {
-    const struct { const char* name; const char* major; } cases[] = {
-        { "Windows 11", "11" }, { "Windows 10", "10" }, { "Windows 8.1", "8" }, { "Windows 2000", "2000" },
-        { "Windows Vista", "Unknown" }, { "Windows 0.9", "Unknown" }, { "Windows 12345", "Unknown" },
-        { "Windows ", "Unknown" }, { "Mac OSX 14.2.1", "14" }, { "iOS 17.1", "17" }, { "Linux", "Unknown" },
-        { "windows 11", "Unknown" },
+    const struct
+    {
+        const char* name;
+        const char* major;
+    } cases[] = {
+        { "Windows 11", "11" },         { "Windows 10", "10" },         { "Windows 8.1", "8" },
+        { "Windows 2000", "2000" },     { "Windows Vista", "Unknown" }, { "Windows 0.9", "Unknown" },
+        { "Windows 12345", "Unknown" }, { "Windows ", "Unknown" },      { "Mac OSX 14.2.1", "14" },
+        { "iOS 17.1", "17" },           { "Linux", "Unknown" },         { "windows 11", "Unknown" },
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (juce::String (c.major), TelemetryClient::getOsMajorVersion (c.name)) << c.name;
+        EXPECT_EQ (juce::String (c.major), kelvor::PlatformInfo::getOsMajorVersion (c.name)) << c.name;
 }
 
 TEST (TelemetryTables, HostNameSanitising)
 {
-    const struct { const char* raw; const char* kept; } cases[] = {
+    const struct
+    {
+        const char* raw;
+        const char* kept;
+    } cases[] = {
         { "Reaper", "Reaper" },
         { "  (Cubase 13)", "Cubase 13)" },
         { "Studio One/6", "" },
@@ -459,6 +478,7 @@ TEST (TelemetryTables, HostNameSanitising)
     const auto longName = juce::String::repeatedString ("a", 100);
     EXPECT_EQ (64, kelvor::HostNameFinder::sanitiseHostName (longName).length());
 
-    EXPECT_EQ (juce::String ("Send anonymous system information (OS and major version, CPU, plugin format, DAW name) and one daily usage event."),
-               TelemetryClient::getConsentDescription());
+    EXPECT_EQ (juce::String ("Send anonymous system information (OS and major version, CPU, plugin format, DAW name) "
+                             "and one daily usage event."),
+               kelvor::ConsentStore::getConsentDescription());
 }

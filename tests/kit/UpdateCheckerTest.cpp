@@ -53,18 +53,21 @@ protected:
         return { "tarnel", "Tarnel", "1.3.4", service.getBaseUrl() + MakerServiceStandIn::feedPath, folder, 3000 };
     }
 
-    void serveFeed (MakerServiceStandIn& service, const juce::String& latest, const juce::String& download = "https://kelvor.example/dl")
+    void serveFeed (MakerServiceStandIn& service, const juce::String& latest,
+                    const juce::String& download = "https://kelvor.example/dl")
     {
         MakerServiceStandIn::Response response;
-        response.body = juce::JSON::toString (juce::JSON::parse (
-            "{\"latest_version\": \"" + latest + "\", \"download_url\": \"" + download + "\", \"release_notes_url\": \"https://kelvor.example/notes\"}"));
+        response.body = juce::JSON::toString (
+            juce::JSON::parse ("{\"latest_version\": \"" + latest + "\", \"download_url\": \"" + download
+                               + "\", \"release_notes_url\": \"https://kelvor.example/notes\"}"));
         service.setResponse (MakerServiceStandIn::feedPath, response);
     }
 
     void writeCache (const juce::String& latest, double hoursAgo)
     {
         auto* cache = new juce::DynamicObject();
-        cache->setProperty ("last_checked_utc", (juce::Time::getCurrentTime() - juce::RelativeTime::hours (hoursAgo)).toISO8601 (true));
+        cache->setProperty ("last_checked_utc",
+                            (juce::Time::getCurrentTime() - juce::RelativeTime::hours (hoursAgo)).toISO8601 (true));
         cache->setProperty ("latest_version", latest);
         cache->setProperty ("download_url", "https://kelvor.example/cached");
         cache->setProperty ("release_notes_url", "https://kelvor.example/notes");
@@ -76,11 +79,13 @@ protected:
     static void check (UpdateChecker& checker, StatusRecorder& recorder)
     {
         checker.start();
-        ASSERT_TRUE (test::pumpMessagesUntil ([&]
-        {
-            return ! recorder.statuses.empty() && recorder.statuses.back() != Status::checking
-                   && checker.getStatus() != Status::checking;
-        }, 10000));
+        ASSERT_TRUE (test::pumpMessagesUntil (
+            [&]
+            {
+                return ! recorder.statuses.empty() && recorder.statuses.back() != Status::checking
+                       && checker.getStatus() != Status::checking;
+            },
+            10000));
         test::pumpMessages (50);
     }
 
@@ -91,12 +96,22 @@ protected:
 
 TEST (VersionComparison, Table)
 {
-    const struct { const char* a; const char* b; int expected; } cases[] = {
-        { "1.3.4", "1.3.4", 0 }, { "1.3.10", "1.3.4", 1 }, { "1.4", "1.3.4", 1 }, { "V2", "1.3.4", 1 },
-        { "v2.0.0", "1.3.4", 1 }, { "2.0.0", "1.3.4", 1 }, { "1.3.4.0", "1.3.4", 0 }, { "1.3", "1.3.0", 0 },
-        { "1.2.99", "1.3.4", -1 }, { "1.4.0-rc1", "1.3.4", 0 }, { "1..4", "1.3.4", 0 }, { ".1", "0.1", 0 },
-        { "1.", "1", 0 }, { "", "1", 0 }, { "v", "1", 0 }, { " 01.4 ", "1.3.4", 1 }, { "1.3.4", "1.3.5", -1 },
-        { "1 .4", "1", 0 }, { "+1", "0", 0 }, { "99999999999999999999", "1", 0 },
+    const struct
+    {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {
+        { "1.3.4", "1.3.4", 0 },   { "1.3.10", "1.3.4", 1 },
+        { "1.4", "1.3.4", 1 },     { "V2", "1.3.4", 1 },
+        { "v2.0.0", "1.3.4", 1 },  { "2.0.0", "1.3.4", 1 },
+        { "1.3.4.0", "1.3.4", 0 }, { "1.3", "1.3.0", 0 },
+        { "1.2.99", "1.3.4", -1 }, { "1.4.0-rc1", "1.3.4", 0 },
+        { "1..4", "1.3.4", 0 },    { ".1", "0.1", 0 },
+        { "1.", "1", 0 },          { "", "1", 0 },
+        { "v", "1", 0 },           { " 01.4 ", "1.3.4", 1 },
+        { "1.3.4", "1.3.5", -1 },  { "1 .4", "1", 0 },
+        { "+1", "0", 0 },          { "99999999999999999999", "1", 0 },
     };
 
     for (auto& c : cases)
@@ -105,7 +120,12 @@ TEST (VersionComparison, Table)
 
 TEST_F (UpdateCheckerTest, FeedDecidesTheStatusAndIsCached)
 {
-    const struct { const char* latest; const char* download; Status expected; } cases[] = {
+    const struct
+    {
+        const char* latest;
+        const char* download;
+        Status expected;
+    } cases[] = {
         { "1.3.4", "https://kelvor.example/dl", Status::upToDate },
         { "1.3.10", "https://kelvor.example/dl", Status::updateAvailable },
         { "V2", "https://kelvor.example/dl", Status::updateAvailable },
@@ -308,10 +328,9 @@ TEST_F (UpdateCheckerTest, OneFetchServesEveryInstanceOfTheProcess)
         checkers.back()->start();
     }
 
-    ASSERT_TRUE (test::pumpMessagesUntil ([&]
-    {
-        return std::all_of (checkers.begin(), checkers.end(), [] (auto& c) { return c->isUpdateAvailable(); });
-    }, 10000));
+    ASSERT_TRUE (test::pumpMessagesUntil (
+        [&] { return std::all_of (checkers.begin(), checkers.end(), [] (auto& c) { return c->isUpdateAvailable(); }); },
+        10000));
 
     EXPECT_EQ (1u, remote.getRequests (MakerServiceStandIn::feedPath).size());
     checkers.clear();

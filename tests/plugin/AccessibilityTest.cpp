@@ -4,7 +4,7 @@
 #include "TarnelProcessor.h"
 #include "fixtures/MakerServiceStandIn.h"
 #include "services/SettingsStore.h"
-#include "services/TelemetryClient.h"
+#include "services/ConsentStore.h"
 #include "support/AccessibleTree.h"
 #include "support/MessagePump.h"
 #include "support/QuietXErrors.h"
@@ -44,7 +44,7 @@ class AccessibilityTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!test::hasDisplay())
+        if (! test::hasDisplay())
             GTEST_SKIP() << "accessibility handlers exist only for a window on a display";
 
 
@@ -53,8 +53,7 @@ protected:
         settingsRoot().deleteRecursively();
 
         MakerServiceStandIn::Response feed;
-        feed.body =
-            "{\"latest_version\": \"1.4.0\", \"download_url\": \"https://kelvor.example/download/tarnel/\"}";
+        feed.body = "{\"latest_version\": \"1.4.0\", \"download_url\": \"https://kelvor.example/download/tarnel/\"}";
         server.setResponse (MakerServiceStandIn::feedPath, feed);
     }
 
@@ -74,7 +73,7 @@ protected:
     /** Opens the window; a returning user's unless `firstRun`, and with the update offer shown. */
     void open (bool firstRun = false)
     {
-        if (!firstRun)
+        if (! firstRun)
             kelvor::SettingsStore (ProductInfo::settingsFolder)
                 .setValue ("telemetry", "welcome_version", ProductInfo::welcomeVersion);
 
@@ -85,12 +84,10 @@ protected:
         editor->setVisible (true);
         ASSERT_TRUE (test::pumpMessagesUntil ([this] { return editor->isShowing(); }, 5000));
         ASSERT_TRUE (test::pumpMessagesUntil (
-            [this] { return find (updateLinkTitle) != nullptr || find ("Welcome to Tarnel") != nullptr; },
-            10000));
+            [this] { return find (updateLinkTitle) != nullptr || find ("Welcome to Tarnel") != nullptr; }, 10000));
 
-        if (!firstRun)
-            ASSERT_TRUE (
-                test::pumpMessagesUntil ([this] { return find (updateLinkTitle) != nullptr; }, 10000));
+        if (! firstRun)
+            ASSERT_TRUE (test::pumpMessagesUntil ([this] { return find (updateLinkTitle) != nullptr; }, 10000));
     }
 
     juce::AccessibilityHandler& handler (const juce::String& title, AccessibilityRole role)
@@ -99,14 +96,11 @@ protected:
             if (h->getRole() == role && h->getTitle() == title)
                 return *h;
 
-        ADD_FAILURE() << "no " << (int)role << " titled \"" << title << "\"";
+        ADD_FAILURE() << "no " << (int) role << " titled \"" << title << "\"";
         return *editor->getAccessibilityHandler();
     }
 
-    juce::AccessibilityHandler* find (const juce::String& title)
-    {
-        return test::findByTitle (*editor, title);
-    }
+    juce::AccessibilityHandler* find (const juce::String& title) { return test::findByTitle (*editor, title); }
 
     juce::AccessibilityHandler& get (const juce::String& title)
     {
@@ -115,8 +109,7 @@ protected:
         if (handler != nullptr)
             return *handler;
 
-        ADD_FAILURE() << "nothing titled \"" << title << "\" in\n"
-                      << test::describe (test::readingOrder (*editor));
+        ADD_FAILURE() << "nothing titled \"" << title << "\" in\n" << test::describe (test::readingOrder (*editor));
         return *editor->getAccessibilityHandler(); // fails what follows rather than crashing
     }
 
@@ -159,10 +152,10 @@ protected:
         // Unnamed holders (a text field's caret, a scrolling view's inner parts) are no reading.
         for (auto* h : handlers)
             if (h->getRole() != AccessibilityRole::unspecified || h->getTitle().isNotEmpty())
-                got.push_back (juce::String ((int)h->getRole()) + " " + h->getTitle());
+                got.push_back (juce::String ((int) h->getRole()) + " " + h->getTitle());
 
         for (auto& e : expected)
-            want.push_back (juce::String ((int)e.role) + " " + e.title);
+            want.push_back (juce::String ((int) e.role) + " " + e.title);
 
         EXPECT_EQ (want, got) << test::describe (handlers);
     }
@@ -175,11 +168,11 @@ protected:
             const auto role = handler->getRole();
 
             // Texts, dialogs, and the unnamed holders JUCE's scrolling views are made of.
-            if (role == AccessibilityRole::staticText || role == AccessibilityRole::label ||
-                role == AccessibilityRole::dialogWindow || role == AccessibilityRole::unspecified)
+            if (role == AccessibilityRole::staticText || role == AccessibilityRole::label
+                || role == AccessibilityRole::dialogWindow || role == AccessibilityRole::unspecified)
                 continue;
 
-            EXPECT_TRUE (handler->getTitle().isNotEmpty()) << "an unnamed control of role " << (int)role;
+            EXPECT_TRUE (handler->getTitle().isNotEmpty()) << "an unnamed control of role " << (int) role;
             EXPECT_TRUE (test::isActionable (*handler)) << handler->getTitle();
         }
     }
@@ -196,18 +189,18 @@ protected:
 };
 
 const std::vector<Expected> mainWindow = {
-    {"KELVOR", AccessibilityRole::label},
-    {"Help", AccessibilityRole::button},
-    {"Tarnel", AccessibilityRole::label},
-    {"UI size", AccessibilityRole::button},
-    {"Hold notes across the loop point.\nDraw notes to the end of a looping clip.\n"
-     "Tarnel keeps matching notes alive as the loop restarts.",
-     AccessibilityRole::label},
-    {updateLinkTitle, AccessibilityRole::hyperlink},
-    {"Enabled: on", AccessibilityRole::button},
-    {"Preset change missed a note?", AccessibilityRole::label},
-    {"Use Re-arm Notes on the next loop.", AccessibilityRole::label},
-    {"Re-arm Notes", AccessibilityRole::button},
+    { "KELVOR", AccessibilityRole::label },
+    { "Help", AccessibilityRole::button },
+    { "Tarnel", AccessibilityRole::label },
+    { "UI size", AccessibilityRole::button },
+    { "Hold notes across the loop point.\nDraw notes to the end of a looping clip.\n"
+      "Tarnel keeps matching notes alive as the loop restarts.",
+      AccessibilityRole::label },
+    { updateLinkTitle, AccessibilityRole::hyperlink },
+    { "Enabled: on", AccessibilityRole::button },
+    { "Preset change missed a note?", AccessibilityRole::label },
+    { "Use Re-arm Notes on the next loop.", AccessibilityRole::label },
+    { "Re-arm Notes", AccessibilityRole::button },
 };
 } // namespace
 
@@ -234,8 +227,7 @@ TEST_F (AccessibilityTest, MainWindowReadsInOrderAndEveryControlWorksOnScreen)
     EXPECT_TRUE (enabled.getCurrentState().isChecked());
     EXPECT_EQ (juce::String ("On"), enabled.getValueInterface()->getCurrentValueAsString());
     invoke ("Enabled: on", AccessibilityActionType::toggle);
-    EXPECT_LT (processor->getParameterState().getRawParameterValue (ProductInfo::enabledParameterId)->load(),
-               0.5f);
+    EXPECT_LT (processor->getParameterState().getRawParameterValue (ProductInfo::enabledParameterId)->load(), 0.5f);
     EXPECT_FALSE (get ("Enabled: off").getCurrentState().isChecked());
 
     invoke ("Re-arm Notes");
@@ -260,8 +252,7 @@ TEST_F (AccessibilityTest, HelpIsADialogWhoseTextsReadInOrderOnScreen)
     EXPECT_EQ (AccessibilityRole::dialogWindow, handlers.front()->getRole());
     EXPECT_EQ (juce::String ("Help & Privacy"), handlers.front()->getTitle());
     EXPECT_EQ (nullptr, find ("Re-arm Notes"));
-    EXPECT_TRUE (handlers.front()->getComponent().hasKeyboardFocus (true))
-        << "the focus went into the dialog";
+    EXPECT_TRUE (handlers.front()->getComponent().hasKeyboardFocus (true)) << "the focus went into the dialog";
 
     const std::vector<juce::String> texts = {
         "Help & Privacy",
@@ -272,7 +263,7 @@ TEST_F (AccessibilityTest, HelpIsADialogWhoseTextsReadInOrderOnScreen)
         ProductInfo::rearmTitle,
         ProductInfo::rearmBody,
         "Privacy",
-        kelvor::TelemetryClient::getConsentDescription(),
+        kelvor::ConsentStore::getConsentDescription(),
         "Third-party notices",
         "Built with JUCE.",
         "v1.3.4",
@@ -282,16 +273,16 @@ TEST_F (AccessibilityTest, HelpIsADialogWhoseTextsReadInOrderOnScreen)
     // JUCE leaves out a control scrolled out of the window, so the body is read as a screen
     // reader's user scrolls it, top to end.
     const std::vector<Expected> controls = {
-        {"Website" + opens, AccessibilityRole::button},
-        {"Discord community" + opens, AccessibilityRole::button},
-        {"Contact support", AccessibilityRole::button},
-        {"User guide" + opens, AccessibilityRole::button},
-        {"Close help", AccessibilityRole::button},
-        {"Scroll help", AccessibilityRole::scrollBar},
-        {"Download update" + opens, AccessibilityRole::hyperlink},
-        {"Help improve Tarnel", AccessibilityRole::toggleButton},
-        {"Terms & Privacy" + opens, AccessibilityRole::hyperlink},
-        {"Third-party notices" + opens, AccessibilityRole::hyperlink},
+        { "Website" + opens, AccessibilityRole::button },
+        { "Discord community" + opens, AccessibilityRole::button },
+        { "Contact support", AccessibilityRole::button },
+        { "User guide" + opens, AccessibilityRole::button },
+        { "Close help", AccessibilityRole::button },
+        { "Scroll help", AccessibilityRole::scrollBar },
+        { "Download update" + opens, AccessibilityRole::hyperlink },
+        { "Help improve Tarnel", AccessibilityRole::toggleButton },
+        { "Terms & Privacy" + opens, AccessibilityRole::hyperlink },
+        { "Third-party notices" + opens, AccessibilityRole::hyperlink },
     };
 
     std::map<juce::String, AccessibilityRole> seen;
@@ -306,8 +297,8 @@ TEST_F (AccessibilityTest, HelpIsADialogWhoseTextsReadInOrderOnScreen)
         expectControlsNamedAndActionable();
 
         for (auto* handler : test::readingOrder (*editor))
-            if (handler->getRole() != AccessibilityRole::staticText &&
-                handler->getRole() != AccessibilityRole::unspecified)
+            if (handler->getRole() != AccessibilityRole::staticText
+                && handler->getRole() != AccessibilityRole::unspecified)
                 seen[handler->getTitle()] = handler->getRole();
 
         if (position >= range.getMaximumValue())
@@ -330,7 +321,7 @@ TEST_F (AccessibilityTest, HelpIsADialogWhoseTextsReadInOrderOnScreen)
     EXPECT_EQ (wasOn, processor->getTelemetry().isTelemetryEnabled());
     toggle.getActions().invoke (AccessibilityActionType::toggle);
     test::deliverPostedMessages();
-    EXPECT_NE (wasOn, (bool)telemetrySettings()["telemetry_enabled"]);
+    EXPECT_NE (wasOn, (bool) telemetrySettings()["telemetry_enabled"]);
     EXPECT_NE (wasOn, toggle.getCurrentState().isChecked());
 }
 
@@ -341,18 +332,18 @@ TEST_F (AccessibilityTest, SupportFormReadsItsHintsAndItsOutcomeOnScreen)
     invoke ("Contact support");
 
     const std::vector<Expected> form = {
-        {"Contact support", AccessibilityRole::dialogWindow},
-        {"Contact support", AccessibilityRole::staticText},
-        {"Reply email", AccessibilityRole::staticText},
-        {"Reply email", AccessibilityRole::editableText},
-        {"What happened?", AccessibilityRole::staticText},
-        {"What happened?", AccessibilityRole::editableText},
-        {ProductInfo::includeProjectLabel, AccessibilityRole::toggleButton},
-        {"Product, version, operating system, and plugin format are included. Project JSON is sent only when "
-         "selected.",
-         AccessibilityRole::staticText},
-        {"Cancel", AccessibilityRole::button},
-        {"Send to KELVOR", AccessibilityRole::button},
+        { "Contact support", AccessibilityRole::dialogWindow },
+        { "Contact support", AccessibilityRole::staticText },
+        { "Reply email", AccessibilityRole::staticText },
+        { "Reply email", AccessibilityRole::editableText },
+        { "What happened?", AccessibilityRole::staticText },
+        { "What happened?", AccessibilityRole::editableText },
+        { ProductInfo::includeProjectLabel, AccessibilityRole::toggleButton },
+        { "Product, version, operating system, and plugin format are included. Project JSON is sent only when "
+          "selected.",
+          AccessibilityRole::staticText },
+        { "Cancel", AccessibilityRole::button },
+        { "Send to KELVOR", AccessibilityRole::button },
     };
     expectReading (form);
     expectControlsNamedAndActionable();
@@ -382,7 +373,7 @@ TEST_F (AccessibilityTest, SupportFormReadsItsHintsAndItsOutcomeOnScreen)
 
     auto withStatus = form;
     withStatus.insert (withStatus.begin() + 8,
-                       {"Describe the issue in at least 10 characters.", AccessibilityRole::staticText});
+                       { "Describe the issue in at least 10 characters.", AccessibilityRole::staticText });
     expectReading (withStatus);
     EXPECT_EQ (juce::String ("What happened?"), test::focusedTitle());
 
@@ -403,14 +394,14 @@ TEST_F (AccessibilityTest, WelcomeReadsInOrderAndContinuesOnScreen)
     open (true);
 
     const std::vector<Expected> welcome = {
-        {"Welcome to Tarnel", AccessibilityRole::dialogWindow},
-        {"Welcome to Tarnel", AccessibilityRole::staticText},
-        {ProductInfo::welcomeDescription, AccessibilityRole::staticText},
-        {"Privacy", AccessibilityRole::staticText},
-        {"Help improve Tarnel", AccessibilityRole::toggleButton},
-        {kelvor::TelemetryClient::getConsentDescription(), AccessibilityRole::staticText},
-        {"Terms & Privacy" + opens, AccessibilityRole::hyperlink},
-        {"Continue", AccessibilityRole::button},
+        { "Welcome to Tarnel", AccessibilityRole::dialogWindow },
+        { "Welcome to Tarnel", AccessibilityRole::staticText },
+        { ProductInfo::welcomeDescription, AccessibilityRole::staticText },
+        { "Privacy", AccessibilityRole::staticText },
+        { "Help improve Tarnel", AccessibilityRole::toggleButton },
+        { kelvor::ConsentStore::getConsentDescription(), AccessibilityRole::staticText },
+        { "Terms & Privacy" + opens, AccessibilityRole::hyperlink },
+        { "Continue", AccessibilityRole::button },
     };
     expectReading (welcome);
     expectControlsNamedAndActionable();
@@ -423,7 +414,7 @@ TEST_F (AccessibilityTest, WelcomeReadsInOrderAndContinuesOnScreen)
     expectReading (mainWindow);
 
     const auto stored = telemetrySettings();
-    EXPECT_FALSE ((bool)stored["telemetry_enabled"]);
+    EXPECT_FALSE ((bool) stored["telemetry_enabled"]);
     EXPECT_EQ (juce::String (ProductInfo::welcomeVersion), stored["welcome_version"].toString());
 }
 
@@ -432,12 +423,10 @@ TEST_F (AccessibilityTest, TabFollowsReadingOrderAndStaysInAnOpenDialogOnScreen)
     open();
     editor->getPeer()->grabFocus();
     editor->grabKeyboardFocus();
-    ASSERT_EQ (juce::String ("Help"), test::focusedTitle())
-        << "the window gives the focus to its first control";
+    ASSERT_EQ (juce::String ("Help"), test::focusedTitle()) << "the window gives the focus to its first control";
 
     // Forwards through the panel and round again, and backwards.
-    const std::vector<juce::String> forwards = {"UI size", updateLinkTitle, "Enabled: on", "Re-arm Notes",
-                                                "Help"};
+    const std::vector<juce::String> forwards = { "UI size", updateLinkTitle, "Enabled: on", "Re-arm Notes", "Help" };
 
     for (auto& title : forwards)
     {
@@ -462,20 +451,19 @@ TEST_F (AccessibilityTest, TabFollowsReadingOrderAndStaysInAnOpenDialogOnScreen)
         visited.add (test::focusedTitle());
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         ASSERT_NE (focused, nullptr);
-        ASSERT_EQ (juce::String ("Help & Privacy"),
-                   focused->findParentComponentOfClass<kelvor::Overlay>()->getTitle())
+        ASSERT_EQ (juce::String ("Help & Privacy"), focused->findParentComponentOfClass<kelvor::Overlay>()->getTitle())
             << visited.joinIntoString (" | ");
     }
 
-    const juce::StringArray helpOrder = {"Website" + opens,
-                                         "Discord community" + opens,
-                                         "Contact support",
-                                         "User guide" + opens,
-                                         "Close help",
-                                         "Download update" + opens,
-                                         "Help improve Tarnel",
-                                         "Terms & Privacy" + opens,
-                                         "Third-party notices" + opens};
+    const juce::StringArray helpOrder = { "Website" + opens,
+                                          "Discord community" + opens,
+                                          "Contact support",
+                                          "User guide" + opens,
+                                          "Close help",
+                                          "Download update" + opens,
+                                          "Help improve Tarnel",
+                                          "Terms & Privacy" + opens,
+                                          "Third-party notices" + opens };
     for (int i = 0; i < helpOrder.size() + 1; ++i)
         EXPECT_EQ (helpOrder[i % helpOrder.size()], visited[i]) << visited.joinIntoString (" | ");
 
@@ -556,9 +544,9 @@ TEST_F (AccessibilityTest, FocusMarkShowsForTheKeyboardOnlyAtEverySizeOnScreen)
     {
         auto* enabled = juce::Component::getCurrentlyFocusedComponent();
         const auto area = editor->getLocalArea (enabled, enabled->getLocalBounds().toFloat());
-        const auto scale = area.getWidth() / (float)enabled->getWidth();
+        const auto scale = area.getWidth() / (float) enabled->getWidth();
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-        return image.getPixelAt ((int)(area.getX() + 2.0f * scale), (int)area.getCentreY());
+        return image.getPixelAt ((int) (area.getX() + 2.0f * scale), (int) area.getCentreY());
     };
 
     struct Size
@@ -567,7 +555,7 @@ TEST_F (AccessibilityTest, FocusMarkShowsForTheKeyboardOnlyAtEverySizeOnScreen)
         int width;
     };
 
-    for (const auto size : {Size{0, 460}, Size{6, 690}, Size{8, 920}})
+    for (const auto size : { Size { 0, 460 }, Size { 6, 690 }, Size { 8, 920 } })
     {
         SCOPED_TRACE (size.width);
 
@@ -582,8 +570,7 @@ TEST_F (AccessibilityTest, FocusMarkShowsForTheKeyboardOnlyAtEverySizeOnScreen)
             EXPECT_FALSE (uiSize.getCurrentState().isExpanded());
             EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey)));
             ASSERT_TRUE (test::pumpMessagesUntil (
-                [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; },
-                5000));
+                [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 5000));
             EXPECT_TRUE (uiSize.getCurrentState().isExpanded());
 
             for (int i = 0; i < size.downs; ++i)

@@ -92,7 +92,9 @@ private:
         if (roll < 91)
             return programChange (channel, dataByte(), at);
         if (roll < 93)
-            return raw ({ 0xf0, 0x7d, dataByte(), dataByte(), dataByte(), dataByte(), dataByte(), dataByte(), dataByte(), 0xf7 }, at);
+            return raw ({ 0xf0, 0x7d, dataByte(), dataByte(), dataByte(), dataByte(), dataByte(), dataByte(),
+                          dataByte(), 0xf7 },
+                        at);
         if (roll < 95)
             return raw ({ 0xf8 }, at);
         if (roll < 97)
@@ -205,15 +207,16 @@ TEST_P (Differential, EngineMatchesTheReferenceByteForByte)
             }
         }
     }
-
 }
 
 INSTANTIATE_TEST_SUITE_P (
     RandomStreams, Differential,
     ::testing::Values (Traffic { "few keys", 4000, 40, 12, { 1, 2 }, { 60, 61 } },
                        Traffic { "many keys", 1500, 40, 24, { 1, 2, 10, 16 }, { 0, 36, 60, 61, 62, 64, 100, 127 } },
-                       Traffic { "dense", 150, 30, 300, { 1, 2, 3, 4, 5, 6, 7, 8 }, { 36, 38, 40, 42, 60, 62, 64, 65 } }),
-    [] (const auto& info) {
+                       Traffic {
+                           "dense", 150, 30, 300, { 1, 2, 3, 4, 5, 6, 7, 8 }, { 36, 38, 40, 42, 60, 62, 64, 65 } }),
+    [] (const auto& info)
+    {
         std::string name = info.param.name;
         std::replace (name.begin(), name.end(), ' ', '_');
         return name;

@@ -70,12 +70,11 @@ juce::File settingsRoot()
 }
 
 /** A mouse event on a component; `downAt` is where the button went down. */
-juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> downAt,
-                             int clicks = 1)
+juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> downAt, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f,
-                             0.0f, 0.0f, &c, &c, now, downAt, now, clicks, position != downAt);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                             0.0f, &c, &c, now, downAt, now, clicks, position != downAt);
 }
 
 class EditorTest : public ::testing::Test
@@ -118,9 +117,9 @@ protected:
 TEST_F (EditorTest, LaysOutEveryControlAtItsLogicalPlaceAtEveryScale)
 {
     const std::map<std::string, juce::Rectangle<int>> logical = {
-        { "brand", { 34, 28, 104, 26 } },       { "help", { 400, 28, 26, 26 } },
-        { "title", { 34, 90, 306, 36 } },       { "UI size", { 348, 96, 78, 24 } },
-        { "description", { 34, 130, 392, 58 } }, { "Enabled", { 36, 247, 96, 38 } },
+        { "brand", { 34, 28, 104, 26 } },         { "help", { 400, 28, 26, 26 } },
+        { "title", { 34, 90, 306, 36 } },         { "UI size", { 348, 96, 78, 24 } },
+        { "description", { 34, 130, 392, 58 } },  { "Enabled", { 36, 247, 96, 38 } },
         { "missed note", { 152, 248, 164, 18 } }, { "re-arm hint", { 152, 266, 164, 18 } },
         { "Re-arm", { 326, 245, 100, 42 } },
     };
@@ -250,7 +249,7 @@ TEST_F (EditorTest, RendersWithoutADisplay)
 
     EXPECT_EQ (image.getWidth(), 460);
     EXPECT_EQ (image.getHeight(), 330);
-    EXPECT_EQ (image.getPixelAt (2, 2), juce::Colour (0xff181926));  // window background
+    EXPECT_EQ (image.getPixelAt (2, 2), juce::Colour (0xff181926));    // window background
     EXPECT_EQ (image.getPixelAt (20, 200), juce::Colour (0xff1e2030)); // panel
 }
 } // namespace

@@ -8,7 +8,9 @@ namespace test
 {
 void setEnabled (TarnelProcessor& processor, bool on)
 {
-    processor.getParameterState().getParameter (ProductInfo::enabledParameterId)->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    processor.getParameterState()
+        .getParameter (ProductInfo::enabledParameterId)
+        ->setValueNotifyingHost (on ? 1.0f : 0.0f);
 }
 
 bool isEnabled (TarnelProcessor& processor)

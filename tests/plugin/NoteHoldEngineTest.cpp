@@ -34,7 +34,9 @@ const Events none;
 const Scenario scenarios[] = {
     { "loop restart in the same block and at the same sample holds the first note",
       44100,
-      { { 512, { noteOn (1, 60, 100, 0), noteOff (1, 60, 64, 100), noteOn (1, 60, 90, 100) }, { noteOn (1, 60, 100, 0) } },
+      { { 512,
+          { noteOn (1, 60, 100, 0), noteOff (1, 60, 64, 100), noteOn (1, 60, 90, 100) },
+          { noteOn (1, 60, 100, 0) } },
         { 512, none, none },
         { 512, none, none },
         { 512, none, none },
@@ -75,7 +77,9 @@ const Scenario scenarios[] = {
 
     { "note-on with velocity 0 is a note-off with release velocity 0",
       48000,
-      { { 4096, { noteOn (2, 70, 100, 0), noteOn (2, 70, 0, 100) }, { noteOn (2, 70, 100, 0), noteOff (2, 70, 0, 1540) } } } },
+      { { 4096,
+          { noteOn (2, 70, 100, 0), noteOn (2, 70, 0, 100) },
+          { noteOn (2, 70, 100, 0), noteOff (2, 70, 0, 1540) } } } },
 
     { "a second note-off while one is pending moves the due time and replaces the velocity",
       48000,
@@ -94,7 +98,9 @@ const Scenario scenarios[] = {
 
     { "All Sound Off releases held notes too",
       44100,
-      { { 512, { noteOn (16, 127, 1, 0), controller (1, 120, 0, 7) }, { noteOn (16, 127, 1, 0), noteOff (16, 127, 0, 7), controller (1, 120, 0, 7) } } } },
+      { { 512,
+          { noteOn (16, 127, 1, 0), controller (1, 120, 0, 7) },
+          { noteOn (16, 127, 1, 0), noteOff (16, 127, 0, 7), controller (1, 120, 0, 7) } } } },
 
     { "other messages pass unchanged and undelayed while a note-off is held",
       44100,
@@ -116,35 +122,47 @@ const Scenario scenarios[] = {
 
     { "positions outside the block are moved to its first and last sample",
       44100,
-      { { 512, { noteOn (1, 60, 100, -5), controller (1, 1, 5, -1), controller (1, 2, 6, 512), noteOn (1, 61, 100, 700) },
-          { noteOn (1, 60, 100, 0), controller (1, 1, 5, 0), controller (1, 2, 6, 511), noteOn (1, 61, 100, 511) } } } },
+      { { 512,
+          { noteOn (1, 60, 100, -5), controller (1, 1, 5, -1), controller (1, 2, 6, 512), noteOn (1, 61, 100, 700) },
+          { noteOn (1, 60, 100, 0), controller (1, 1, 5, 0), controller (1, 2, 6, 511),
+            noteOn (1, 61, 100, 511) } } } },
 
     { "a block of 0 samples writes at 0 and moves no due time",
       44100,
       { { 512, { noteOn (1, 60, 100, 0), noteOff (1, 60, 64, 500) }, { noteOn (1, 60, 100, 0) } },
-        { 0, { noteOn (1, 62, 100, 3), controller (1, 7, 100, 30) }, { noteOn (1, 62, 100, 0), controller (1, 7, 100, 0) } },
+        { 0,
+          { noteOn (1, 62, 100, 3), controller (1, 7, 100, 30) },
+          { noteOn (1, 62, 100, 0), controller (1, 7, 100, 0) } },
         { 512, none, none },
         { 512, none, none },
         { 512, none, { noteOff (1, 60, 64, 287) } } } },
 
     { "Re-arm releases every sounding note at sample 0 ahead of the block's events",
       44100,
-      { { 512, { noteOn (1, 60, 100, 0), noteOn (9, 36, 100, 5), noteOff (9, 36, 64, 6) }, { noteOn (1, 60, 100, 0), noteOn (9, 36, 100, 5) } },
-        { 512, { controller (1, 1, 1, 0), noteOn (1, 60, 100, 10) },
-          { noteOff (1, 60, 0, 0), noteOff (9, 36, 0, 0), controller (1, 1, 1, 0), noteOn (1, 60, 100, 10) }, true },
+      { { 512,
+          { noteOn (1, 60, 100, 0), noteOn (9, 36, 100, 5), noteOff (9, 36, 64, 6) },
+          { noteOn (1, 60, 100, 0), noteOn (9, 36, 100, 5) } },
+        { 512,
+          { controller (1, 1, 1, 0), noteOn (1, 60, 100, 10) },
+          { noteOff (1, 60, 0, 0), noteOff (9, 36, 0, 0), controller (1, 1, 1, 0), noteOn (1, 60, 100, 10) },
+          true },
         { 4096, none, none } } },
 
     { "due note-offs of several keys come out in time order before a later event",
       44100,
-      { { 512, { noteOn (1, 64, 1, 0), noteOn (1, 60, 1, 0), noteOff (1, 64, 7, 10), noteOff (1, 60, 8, 20) },
+      { { 512,
+          { noteOn (1, 64, 1, 0), noteOn (1, 60, 1, 0), noteOff (1, 64, 7, 10), noteOff (1, 60, 8, 20) },
           { noteOn (1, 64, 1, 0), noteOn (1, 60, 1, 0) } },
-        { 2048, { controller (1, 1, 1, 2000) }, { noteOff (1, 64, 7, 821), noteOff (1, 60, 8, 831), controller (1, 1, 1, 2000) } } } },
+        { 2048,
+          { controller (1, 1, 1, 2000) },
+          { noteOff (1, 64, 7, 821), noteOff (1, 60, 8, 831), controller (1, 1, 1, 2000) } } } },
 
     { "malformed note messages pass unchanged, and release velocities above 127 are sent as 127",
       44100,
       { { 2048,
           { raw ({ 0x90, 0xc5, 100 }, 0), raw ({ 0x80, 0xc5, 0 }, 1), noteOn (1, 60, 100, 2), noteOff (1, 60, 200, 3) },
-          { raw ({ 0x90, 0xc5, 100 }, 0), raw ({ 0x80, 0xc5, 0 }, 1), noteOn (1, 60, 100, 2), noteOff (1, 60, 127, 1326) } } } },
+          { raw ({ 0x90, 0xc5, 100 }, 0), raw ({ 0x80, 0xc5, 0 }, 1), noteOn (1, 60, 100, 2),
+            noteOff (1, 60, 127, 1326) } } } },
 };
 
 class NoteHoldScenario : public ::testing::TestWithParam<Scenario>
@@ -176,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P (Engine, NoteHoldScenario, ::testing::ValuesIn (scenari
 
 TEST (NoteHoldEngine, HoldWindowFollowsTheSampleRate)
 {
-    const std::pair<double, int> cases[] = { { 0.0, 0 }, { -1.0, 0 }, { 22050.0, 662 }, { 44100.0, 1323 },
+    const std::pair<double, int> cases[] = { { 0.0, 0 },        { -1.0, 0 },       { 22050.0, 662 }, { 44100.0, 1323 },
                                              { 48000.0, 1440 }, { 96000.0, 2880 }, { 8000.0, 240 } };
 
     for (auto [rate, samples] : cases)
@@ -262,13 +280,15 @@ TEST (NoteHoldEngine, OutputPastTheLimitFollowsInTheNextBlock)
     engine.prepare (48000, 512);
     engine.setOutputLimit (4);
 
-    auto midi = toBuffer ({ noteOn (1, 60, 100, 0), noteOn (1, 61, 100, 1), noteOn (2, 62, 100, 2), controller (1, 1, 9, 3) });
+    auto midi =
+        toBuffer ({ noteOn (1, 60, 100, 0), noteOn (1, 61, 100, 1), noteOn (2, 62, 100, 2), controller (1, 1, 9, 3) });
     engine.process (midi, 512, false);
     EXPECT_EQ (toEvents (midi).size(), 4u);
 
     midi = toBuffer ({ controller (1, 7, 1, 0), controller (1, 7, 2, 1), controller (1, 123, 0, 5) });
     engine.process (midi, 512, false);
-    EXPECT_EQ (toEvents (midi), (Events { controller (1, 7, 1, 0), controller (1, 7, 2, 1), noteOff (1, 60, 0, 5), noteOff (1, 61, 0, 5) }));
+    EXPECT_EQ (toEvents (midi), (Events { controller (1, 7, 1, 0), controller (1, 7, 2, 1), noteOff (1, 60, 0, 5),
+                                          noteOff (1, 61, 0, 5) }));
 
     midi = toBuffer ({ noteOn (3, 30, 100, 0) });
     engine.passThroughReleasingAll (midi);

@@ -24,8 +24,8 @@
 #include <thread>
 
 #if ! JUCE_WINDOWS
- #include <sys/stat.h>
- #include <unistd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using test::MakerServiceStandIn;
@@ -89,11 +89,12 @@ TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
 
     // A loopback service skips the update cache, so every instance checks.
     std::unique_ptr<TarnelProcessor> first, second;
-    const auto creating = test::ThreadTimes::of ([&]
-    {
-        first = std::make_unique<TarnelProcessor> (server.getBaseUrl());
-        second = std::make_unique<TarnelProcessor> (server.getBaseUrl());
-    });
+    const auto creating = test::ThreadTimes::of (
+        [&]
+        {
+            first = std::make_unique<TarnelProcessor> (server.getBaseUrl());
+            second = std::make_unique<TarnelProcessor> (server.getBaseUrl());
+        });
     EXPECT_LT (creating.blockedMs(), 1000.0) << creating.wallMs << " ms in all";
 
     EXPECT_EQ (server.getBaseUrl() + "/api/updates/tarnel.json", first->getUpdateChecker().config.feedUrl);
@@ -105,11 +106,12 @@ TEST (ProcessorServices, ConstructionAndTeardownNeverWaitForTheNetwork)
 
     ASSERT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000));
 
-    const auto destroying = test::ThreadTimes::of ([&]
-    {
-        first.reset();
-        second.reset();
-    });
+    const auto destroying = test::ThreadTimes::of (
+        [&]
+        {
+            first.reset();
+            second.reset();
+        });
     EXPECT_LT (destroying.blockedMs(), 3000.0) << destroying.wallMs << " ms in all";
 }
 
@@ -130,8 +132,7 @@ TEST (ProcessorServices, EachInstanceChecksForUpdatesAndNamesItsHostOnItsOwn)
     EXPECT_EQ (1, reaper.references);
     EXPECT_EQ (1, bitwig.references);
 
-    EXPECT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000))
-        << "one feed request per instance";
+    EXPECT_TRUE (server.waitForRequests (MakerServiceStandIn::feedPath, 2, 5000)) << "one feed request per instance";
 }
 
 TEST (ProcessorServices, TelemetryNamesTheFormatTheInstanceWasBuiltFor)
@@ -140,11 +141,16 @@ TEST (ProcessorServices, TelemetryNamesTheFormatTheInstanceWasBuiltFor)
 
     // The names the maker's statistics group by: a renamed or mixed-up entry splits a format.
     using P = juce::AudioProcessor;
-    const struct { P::WrapperType type; const char* name; } cases[] = {
-        { P::wrapperType_VST, "vst" }, { P::wrapperType_VST3, "vst3" }, { P::wrapperType_AudioUnit, "au" },
-        { P::wrapperType_AudioUnitv3, "auv3" }, { P::wrapperType_AAX, "aax" },
-        { P::wrapperType_Standalone, "standalone" }, { P::wrapperType_Unity, "unity" },
-        { P::wrapperType_LV2, "lv2" }, { P::wrapperType_Undefined, "unknown" },
+    const struct
+    {
+        P::WrapperType type;
+        const char* name;
+    } cases[] = {
+        { P::wrapperType_VST, "vst" },           { P::wrapperType_VST3, "vst3" },
+        { P::wrapperType_AudioUnit, "au" },      { P::wrapperType_AudioUnitv3, "auv3" },
+        { P::wrapperType_AAX, "aax" },           { P::wrapperType_Standalone, "standalone" },
+        { P::wrapperType_Unity, "unity" },       { P::wrapperType_LV2, "lv2" },
+        { P::wrapperType_Undefined, "unknown" },
     };
 
     for (auto& c : cases)
@@ -212,8 +218,9 @@ TEST (ProcessorServices, NoHostCallOrClickWaitsForTheSettingsLock)
             ASSERT_EQ (::chown (path.toRawUTF8(), 65534, 65534), 0);
         }
 
-        test::HeldSettingsLock other (store.folderPath, c.othersLockFile ? test::HeldSettingsLock::Way::asFound
-                                                                        : test::HeldSettingsLock::Way::asTheKitTakesIt);
+        test::HeldSettingsLock other (store.folderPath, c.othersLockFile
+                                                            ? test::HeldSettingsLock::Way::asFound
+                                                            : test::HeldSettingsLock::Way::asTheKitTakesIt);
         ASSERT_TRUE (other.isHeld());
         ASSERT_TRUE (other.suspend());
 
@@ -228,9 +235,11 @@ TEST (ProcessorServices, NoHostCallOrClickWaitsForTheSettingsLock)
         } steps[] = {
             { "create", [&] { processor = std::make_unique<TarnelProcessor> (server.getBaseUrl()); } },
             { "open the editor", [&] { editor.reset (processor->createEditorIfNeeded()); } },
-            { "press Continue", [&] { test::findChild<kelvor::WelcomeDialog> (*editor)->getContinueButton().onClick(); } },
+            { "press Continue",
+              [&] { test::findChild<kelvor::WelcomeDialog> (*editor)->getContinueButton().onClick(); } },
             { "switch privacy off", [&] { privacy->setToggleState (false, juce::sendNotificationSync); } },
-            { "close the editor", [&]
+            { "close the editor",
+              [&]
               {
                   processor->editorBeingDeleted (editor.get());
                   editor.reset();
@@ -242,20 +251,21 @@ TEST (ProcessorServices, NoHostCallOrClickWaitsForTheSettingsLock)
         {
             // A call that hangs, as they did, fails the run instead of holding it for ever.
             juce::WaitableEvent returned;
-            std::thread watchdog ([&]
-            {
-                if (! returned.wait (60000))
+            std::thread watchdog (
+                [&]
                 {
-                    std::cout << c.name << ", " << step.name << ": never came back" << std::endl;
-                    std::_Exit (1);
-                }
-            });
+                    if (! returned.wait (60000))
+                    {
+                        std::cout << c.name << ", " << step.name << ": never came back" << std::endl;
+                        std::_Exit (1);
+                    }
+                });
 
             const auto times = test::ThreadTimes::of (step.call);
             returned.signal();
             watchdog.join();
-            std::cout << c.name << ", " << step.name << ": blocked " << times.blockedMs() << " ms of "
-                      << times.wallMs << " ms\n";
+            std::cout << c.name << ", " << step.name << ": blocked " << times.blockedMs() << " ms of " << times.wallMs
+                      << " ms\n";
             EXPECT_LE (times.blockedMs(), maxBlockedMs) << step.name << " (" << times.wallMs << " ms in all)";
 
             if (editor == nullptr)
@@ -304,7 +314,9 @@ TEST (ProcessorServices, NoHostCallOrClickWaitsForTheSettingsLock)
         if (c.settingsFile)
             EXPECT_EQ ((int) juce::JSON::parse (store.getSettingsFile().loadFileAsString())["kept"], 7);
 
-        struct stat info {};
+        struct stat info
+        {
+        };
         ASSERT_EQ (::lstat (store.getLockFile().getFullPathName().toRawUTF8(), &info), 0);
         EXPECT_EQ (info.st_uid, geteuid());
         EXPECT_EQ (info.st_mode & 0777, 0600u);

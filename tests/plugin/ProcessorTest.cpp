@@ -131,7 +131,8 @@ TEST (ProcessorProcessing, RearmActsOnceAtTheNextEnabledBlock)
     // A request made while switched off waits for the first enabled block.
     test::setEnabled (processor, false);
     processor.requestRearm();
-    EXPECT_EQ (process (processor, { noteOn (1, 61, 100, 3) }), (Events { noteOff (1, 60, 0, 0), noteOn (1, 61, 100, 3) }));
+    EXPECT_EQ (process (processor, { noteOn (1, 61, 100, 3) }),
+               (Events { noteOff (1, 60, 0, 0), noteOn (1, 61, 100, 3) }));
     EXPECT_TRUE (processor.isRearmPending());
 
     test::setEnabled (processor, true);

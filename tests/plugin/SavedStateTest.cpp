@@ -108,14 +108,23 @@ TEST (SavedState, RejectedBlocksChangeNothing)
         { "not XML at all", blockFor ("this is not xml") },
         // A lead byte promising more bytes than follow once carried the XML parser past the end.
         // The framework's parser never returns from an instruction followed by text in an element.
-        { "instruction inside an element", blockFor ("<DozuveRedavState><?x?>y<PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>") },
-        { "a second instruction", blockFor ("<?xml version=\"1.0\"?><?x?><DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>") },
-        { "over 64 KiB", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/>" + std::string (70000, ' ') + "</DozuveRedavState>") },
-        { "malformed UTF-8", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/>\xf8\xf8\xf8</DozuveRedavState>") },
+        { "instruction inside an element",
+          blockFor ("<DozuveRedavState><?x?>y<PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>") },
+        { "a second instruction", blockFor ("<?xml version=\"1.0\"?><?x?><DozuveRedavState><PARAM id=\"enabled\" "
+                                            "value=\"0.0\"/></DozuveRedavState>") },
+        { "over 64 KiB", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/>" + std::string (70000, ' ')
+                                   + "</DozuveRedavState>") },
+        { "malformed UTF-8",
+          blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\"/>\xf8\xf8\xf8</DozuveRedavState>") },
         // The parser decodes these, and a tree holding them saves a different text.
-        { "an overlong form in a name", blockFor ("<DozuveR\xc1\xb6" "e><PARAM id=\"enabled\" value=\"0.0\"/></DozuveR\xc1\xb6" "e>") },
-        { "an encoded surrogate", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\" n=\"\xed\xa0\x80\"/></DozuveRedavState>") },
-        { "past U+10FFFF", blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\" n=\"\xf4\x90\x80\x80\"/></DozuveRedavState>") },
+        { "an overlong form in a name", blockFor ("<DozuveR\xc1\xb6"
+                                                  "e><PARAM id=\"enabled\" value=\"0.0\"/></DozuveR\xc1\xb6"
+                                                  "e>") },
+        { "an encoded surrogate",
+          blockFor ("<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\" n=\"\xed\xa0\x80\"/></DozuveRedavState>") },
+        { "past U+10FFFF",
+          blockFor (
+              "<DozuveRedavState><PARAM id=\"enabled\" value=\"0.0\" n=\"\xf4\x90\x80\x80\"/></DozuveRedavState>") },
     };
 
     for (const auto& c : cases)
@@ -140,12 +149,14 @@ TEST (SavedState, DeepOrSelfExpandingXmlIsIgnoredOnASmallStack)
         const char* name;
         juce::String xml;
     } cases[] = {
-        { "100,000 nested elements", header + "<DozuveRedavState>" + off
-                                         + test::nested ("<a>", "</a>", 100000) + "</DozuveRedavState>" },
-        { "an entity that expands into itself", header + "<!DOCTYPE r [<!ENTITY e \"<x>&e;</x>\">]>"
-                                                    "<r>" + off + "&e;</r>" },
-        { "markup hidden in an unknown entity's name", header + "<r>" + off + "&"
-                                                           + test::nested ("<a>", "", 50000) + ";</r>" },
+        { "100,000 nested elements",
+          header + "<DozuveRedavState>" + off + test::nested ("<a>", "</a>", 100000) + "</DozuveRedavState>" },
+        { "an entity that expands into itself", header
+                                                    + "<!DOCTYPE r [<!ENTITY e \"<x>&e;</x>\">]>"
+                                                      "<r>"
+                                                    + off + "&e;</r>" },
+        { "markup hidden in an unknown entity's name",
+          header + "<r>" + off + "&" + test::nested ("<a>", "", 50000) + ";</r>" },
     };
 
     for (const auto& c : cases)
@@ -159,7 +170,8 @@ TEST (SavedState, DeepOrSelfExpandingXmlIsIgnoredOnASmallStack)
     // The bound leaves room for far larger states than the plug-in writes.
     TarnelProcessor processor;
     const auto wide = blockFor ((header + "<DozuveRedavState>" + off
-                                 + juce::String::repeatedString ("<b x=\"1\"/>", 200) + "</DozuveRedavState>").toStdString());
+                                 + juce::String::repeatedString ("<b x=\"1\"/>", 200) + "</DozuveRedavState>")
+                                    .toStdString());
     processor.setStateInformation (wide.getData(), (int) wide.getSize());
     EXPECT_FALSE (test::isEnabled (processor));
 }
@@ -167,8 +179,9 @@ TEST (SavedState, DeepOrSelfExpandingXmlIsIgnoredOnASmallStack)
 TEST (SavedState, TextOutsideAsciiUpToTheLastCharacterIsKept)
 {
     // Two-, three- and four-byte characters, U+10FFFF the last.
-    const std::string xml = "<DozuveRedavState note=\"\xc3\xa9\xe2\x82\xac\xef\xbf\xbf\xf0\x9f\x8e\xb9\xf4\x8f\xbf\xbf\">"
-                            "<PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>";
+    const std::string xml =
+        "<DozuveRedavState note=\"\xc3\xa9\xe2\x82\xac\xef\xbf\xbf\xf0\x9f\x8e\xb9\xf4\x8f\xbf\xbf\">"
+        "<PARAM id=\"enabled\" value=\"0.0\"/></DozuveRedavState>";
 
     TarnelProcessor processor;
     const auto block = blockFor (xml);
@@ -176,7 +189,8 @@ TEST (SavedState, TextOutsideAsciiUpToTheLastCharacterIsKept)
     EXPECT_FALSE (test::isEnabled (processor));
 
     const auto first = saved (processor);
-    EXPECT_NE (std::string::npos, text (first).find ("note=\"&#233;&#8364;&#65535;&#127929;&#1114111;\"")) << text (first);
+    EXPECT_NE (std::string::npos, text (first).find ("note=\"&#233;&#8364;&#65535;&#127929;&#1114111;\""))
+        << text (first);
 
     processor.setStateInformation (first.getData(), (int) first.getSize());
     EXPECT_EQ (text (saved (processor)), text (first));
@@ -203,7 +217,7 @@ TEST (SavedState, AForeignRootNameIsAcceptedAndKept)
 
     const auto again = saved (processor);
     EXPECT_EQ (text (again), text (blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
-                                "<OtherState><PARAM id=\"enabled\" value=\"0.0\"/></OtherState>")));
+                                             "<OtherState><PARAM id=\"enabled\" value=\"0.0\"/></OtherState>")));
 }
 
 TEST (SavedState, RestoringLeavesHeldNotesToTheNextBlock)
@@ -259,17 +273,18 @@ TEST (SavedState, OutOfRangeValuesAreSavedAsTheValueThatPlays)
             test::setEnabled (processor, startEnabled);
 
             const auto block = blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <DozuveRedavState>"
-                                         "<PARAM id=\"enabled\" value=\"" + c.given + "\"/></DozuveRedavState>");
+                                         "<PARAM id=\"enabled\" value=\""
+                                         + c.given + "\"/></DozuveRedavState>");
             processor.setStateInformation (block.getData(), (int) block.getSize());
             EXPECT_EQ (test::isEnabled (processor), c.enabled);
 
             const auto first = saved (processor);
             EXPECT_EQ (text (first), text (blockFor ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <DozuveRedavState>"
-                                                     "<PARAM id=\"enabled\" value=\"" + c.saved + "\"/></DozuveRedavState>")));
+                                                     "<PARAM id=\"enabled\" value=\""
+                                                     + c.saved + "\"/></DozuveRedavState>")));
 
             processor.setStateInformation (first.getData(), (int) first.getSize());
             EXPECT_EQ (text (saved (processor)), text (first));
         }
     }
 }
-

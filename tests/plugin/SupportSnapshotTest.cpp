@@ -50,13 +50,13 @@ struct ScopedTimeZone
 
     static void set (const char* zone)
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         _putenv_s ("TZ", zone != nullptr ? zone : "");
         _tzset();
-       #else
+#else
         zone != nullptr ? setenv ("TZ", zone, 1) : unsetenv ("TZ");
         tzset();
-       #endif
+#endif
     }
 
     juce::String previous;
@@ -121,7 +121,8 @@ TEST (SupportSnapshotTest, OneLineWithTheMembersInOrder)
     for (auto& property : object->getProperties())
         keys.add (property.name.toString());
 
-    EXPECT_EQ (juce::StringArray ({ "format", "version", "plugin", "name", "description", "savedAt", "stateBase64" }), keys);
+    EXPECT_EQ (juce::StringArray ({ "format", "version", "plugin", "name", "description", "savedAt", "stateBase64" }),
+               keys);
     EXPECT_EQ (juce::String ("kelvor-plugin-project"), snapshot["format"].toString());
     EXPECT_TRUE (snapshot["version"].isInt());
     EXPECT_EQ (1, (int) snapshot["version"]);
@@ -184,14 +185,16 @@ TEST (SupportSnapshotTest, StateEncodingFollowsTheDocumentedLayout)
     {
         SCOPED_TRACE (c.name);
         StateOnlyProcessor processor (c.state);
-        const auto encoded = juce::JSON::parse (SupportSnapshot::createSupportProjectJson (processor, capturedAt))["stateBase64"].toString();
+        const auto encoded =
+            juce::JSON::parse (SupportSnapshot::createSupportProjectJson (processor, capturedAt))["stateBase64"]
+                .toString();
         const auto n = (int) c.state.getSize();
 
         if (c.expected != nullptr)
             EXPECT_EQ (juce::String (c.expected), encoded);
 
         EXPECT_EQ (literalEncoding (c.state), encoded);
-        EXPECT_EQ (juce::String (n) + "." , encoded.upToFirstOccurrenceOf (".", true, false));
+        EXPECT_EQ (juce::String (n) + ".", encoded.upToFirstOccurrenceOf (".", true, false));
         EXPECT_EQ ((8 * n + 5) / 6, encoded.length() - juce::String (n).length() - 1) << "no filler characters";
     }
 
@@ -204,7 +207,8 @@ TEST (SupportSnapshotTest, StateEncodingFollowsTheDocumentedLayout)
 
     StateOnlyProcessor processor (state);
     EXPECT_EQ (literalEncoding (state),
-               juce::JSON::parse (SupportSnapshot::createSupportProjectJson (processor, capturedAt))["stateBase64"].toString());
+               juce::JSON::parse (SupportSnapshot::createSupportProjectJson (processor, capturedAt))["stateBase64"]
+                   .toString());
 }
 
 TEST (SupportSnapshotTest, AnEmptyStateGivesNoSnapshot)

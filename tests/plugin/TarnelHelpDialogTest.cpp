@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProductInfo.h"
 #include "TarnelHelpDialog.h"
-#include "services/TelemetryClient.h"
+#include "services/ConsentStore.h"
 #include "support/MessagePump.h"
 #include "ui/UrlOpener.h"
 
@@ -49,7 +49,7 @@ TEST (TarnelHelpDialog, DefaultBodyShowsHelpPrivacyAndCreditsInOrder)
         "After changing instrument presets, press Re-arm Notes. Notes play again on the next incoming note-on.",
         "Privacy",
         "[toggle] Help improve Tarnel",
-        kelvor::TelemetryClient::getConsentDescription(),
+        kelvor::ConsentStore::getConsentDescription(),
         "[link] Terms & Privacy",
         "Third-party notices",
         "Built with JUCE.",
@@ -59,7 +59,8 @@ TEST (TarnelHelpDialog, DefaultBodyShowsHelpPrivacyAndCreditsInOrder)
     EXPECT_EQ (expected, order) << order.joinIntoString (" | ");
     EXPECT_TRUE (content.updateCard.isEmpty());
     EXPECT_TRUE (content.mcpCard.isEmpty());
-    EXPECT_FALSE (content.mcpLink.isVisible() || content.extraLink.isVisible() || content.downloadUpdateLink.isVisible());
+    EXPECT_FALSE (content.mcpLink.isVisible() || content.extraLink.isVisible()
+                  || content.downloadUpdateLink.isVisible());
     EXPECT_EQ (juce::String ("Open Tarnel user guide"), dialog.getIconButtons()[3]->getTooltip());
     EXPECT_TRUE (dialog.getIconButtons()[3]->isVisible());
     EXPECT_EQ (juce::String ("1.3.4"), dialog.getConfig().version);
@@ -84,8 +85,7 @@ TEST (TarnelHelpDialog, EveryPageLiesUnderTheServiceAddress)
     ASSERT_TRUE (test::deliverPostedMessages());
 
     EXPECT_EQ ((juce::StringArray { base + "/", base + juce::String (ProductInfo::communityPath), base + "/contact/",
-                                    base + "/tarnel/guide/", base + "/terms/",
-                                    base + "/terms/#third-party-notices" }),
+                                    base + "/tarnel/guide/", base + "/terms/", base + "/terms/#third-party-notices" }),
                opened);
     EXPECT_EQ (base + "/mcp/", dialog.getConfig().mcpUrl);
 

@@ -21,7 +21,8 @@ extern "C" void __rtsan_init();
 
 namespace
 {
-const bool rtsanStarted = [] {
+const bool rtsanStarted = []
+{
     __rtsan_init();
     return true;
 }();
@@ -64,47 +65,47 @@ void noteAllocation()
 
 extern "C"
 {
-void* malloc (size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (size_t n, size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (n, size);
-}
+    void* calloc (size_t n, size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (n, size);
+    }
 
-void* realloc (void* p, size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
 
-void* memalign (size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** p, size_t alignment, size_t size)
-{
-    noteAllocation();
-    *p = __libc_memalign (alignment, size);
-    return *p != nullptr ? 0 : ENOMEM;
-}
+    int posix_memalign (void** p, size_t alignment, size_t size)
+    {
+        noteAllocation();
+        *p = __libc_memalign (alignment, size);
+        return *p != nullptr ? 0 : ENOMEM;
+    }
 
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-void free (void* p)
-{
-    __libc_free (p);
-}
+    void free (void* p)
+    {
+        __libc_free (p);
+    }
 }
 
 namespace
@@ -180,8 +181,8 @@ TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
 
     const juce::MidiBuffer burst[] = { toBuffer (everyKeyOn), toBuffer (releaseAllWithFullBlock) };
     const auto holdsNotes = mode == Mode::enabled || mode == Mode::toggling;
-    const auto burstOutput = releaseAllWithFullBlock.size()
-                           + (holdsNotes ? (size_t) NoteHoldEngine::numKeys : (size_t) 0);
+    const auto burstOutput =
+        releaseAllWithFullBlock.size() + (holdsNotes ? (size_t) NoteHoldEngine::numKeys : (size_t) 0);
 
     juce::MidiBuffer midi;
     midi.ensureSize (2048);
@@ -201,8 +202,8 @@ TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
     {
         // Filling the host's buffer is the host's business: only the plug-in's calls are counted.
         const auto burstBlock = block - warmUpBlocks;
-        const auto& input = burstBlock == 0 || burstBlock == 1 ? burst[burstBlock]
-                                                               : inputs[(size_t) block % inputs.size()];
+        const auto& input =
+            burstBlock == 0 || burstBlock == 1 ? burst[burstBlock] : inputs[(size_t) block % inputs.size()];
         midi.clear();
         midi.addEvents (input, 0, -1, 0);
 
@@ -230,24 +231,23 @@ TEST_P (AllocationFree, NoHeapAllocationWhileProcessing)
     EXPECT_EQ (burstEventsOut, burstOutput) << "the burst's release reached the output";
     EXPECT_GT (eventsOut, 0);
 
-   #if TARNEL_RTSAN
+#if TARNEL_RTSAN
     // Nothing is counted in this build: the sanitizer ends the test at the first allocation,
     // lock or blocking call inside the real-time scope, so getting here is the proof.
-   #else
+#else
     EXPECT_EQ (takeAllocationCount(), 0) << "heap allocations in " << measuredBlocks << " blocks";
-   #endif
+#endif
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Processing, AllocationFree,
-    ::testing::Values (Case { "sparse_enabled", sparseTraffic, Mode::enabled },
-                       Case { "dense_enabled", denseTraffic, Mode::enabled },
-                       Case { "sparse_disabled", sparseTraffic, Mode::disabled },
-                       Case { "dense_disabled", denseTraffic, Mode::disabled },
-                       Case { "sparse_bypassed", sparseTraffic, Mode::bypassed },
-                       Case { "dense_bypassed", denseTraffic, Mode::bypassed },
-                       Case { "dense_switched_on_and_off", denseTraffic, Mode::toggling }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Processing, AllocationFree,
+                          ::testing::Values (Case { "sparse_enabled", sparseTraffic, Mode::enabled },
+                                             Case { "dense_enabled", denseTraffic, Mode::enabled },
+                                             Case { "sparse_disabled", sparseTraffic, Mode::disabled },
+                                             Case { "dense_disabled", denseTraffic, Mode::disabled },
+                                             Case { "sparse_bypassed", sparseTraffic, Mode::bypassed },
+                                             Case { "dense_bypassed", denseTraffic, Mode::bypassed },
+                                             Case { "dense_switched_on_and_off", denseTraffic, Mode::toggling }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (AllocationFreeAsVst3, OwedNoteOffsAndOutputPastTheHostsLimit)
 {
@@ -298,9 +298,9 @@ TEST (AllocationFreeAsVst3, OwedNoteOffsAndOutputPastTheHostsLimit)
     EXPECT_EQ (eventsOut[0], 2048);
     EXPECT_EQ (eventsOut[1], NoteHoldEngine::numKeys + 100 - 2048 + 100);
 
-   #if ! TARNEL_RTSAN
+#if ! TARNEL_RTSAN
     EXPECT_EQ (takeAllocationCount(), 0);
-   #endif
+#endif
 }
 
 #if TARNEL_RTSAN

@@ -35,7 +35,7 @@
 #include <thread>
 
 #if JUCE_LINUX
- #include <dirent.h>
+#include <dirent.h>
 #endif
 
 using test::MakerServiceStandIn;
@@ -49,7 +49,7 @@ constexpr int heartbeatClients = 2;
 
 int countThreads()
 {
-   #if JUCE_LINUX
+#if JUCE_LINUX
     int count = 0;
 
     if (auto* dir = opendir ("/proc/self/task"))
@@ -62,9 +62,9 @@ int countThreads()
     }
 
     return count;
-   #else
+#else
     return 0;
-   #endif
+#endif
 }
 
 /** A fast timer on the message thread measuring how long the thread was kept from its queue.
@@ -85,8 +85,9 @@ struct StallMeter : private juce::Timer
         juce::String describe() const
         {
             return juce::String (totalMs, 1) + " ms (running " + juce::String (runningMs, 1) + " ms, waiting for a CPU "
-                 + juce::String (waitingForCpuMs, 1) + " ms, blocked or asleep "
-                 + juce::String (juce::jmax (0.0, totalMs - runningMs - waitingForCpuMs), 1) + " ms; during: " + during + ")";
+                   + juce::String (waitingForCpuMs, 1) + " ms, blocked or asleep "
+                   + juce::String (juce::jmax (0.0, totalMs - runningMs - waitingForCpuMs), 1)
+                   + " ms; during: " + during + ")";
         }
     };
 
@@ -101,9 +102,9 @@ struct StallMeter : private juce::Timer
         {
             const auto span = now - last;
             Gap gap { span.wallMs, span.runningMs, span.waitingForCpuMs, {} };
-            const auto describeSteps = [this]
-            {
-                return stepsSinceTick.isEmpty() ? juce::String ("message callbacks only") : stepsSinceTick.joinIntoString (", ");
+            const auto describeSteps = [this] {
+                return stepsSinceTick.isEmpty() ? juce::String ("message callbacks only")
+                                                : stepsSinceTick.joinIntoString (", ");
             };
 
             if (gap.stallMs() > longestStall.stallMs())
@@ -168,7 +169,8 @@ std::vector<std::pair<juce::String, MakerServiceStandIn::Response>> makeFaults()
     faults.push_back ({ "trickle", trickle });
 
     Response oversized;
-    oversized.body = "{\"latest_version\": \"9.0.0\", \"padding\": \"" + juce::String::repeatedString ("x", 1100 * 1024) + "\"}";
+    oversized.body =
+        "{\"latest_version\": \"9.0.0\", \"padding\": \"" + juce::String::repeatedString ("x", 1100 * 1024) + "\"}";
     faults.push_back ({ "oversized", oversized });
 
     Response malformed;
@@ -424,7 +426,8 @@ TEST (FaultSoak, InstancesComeAndGoWhileTheServiceMisbehaves)
             if ((int) live.size() < maxLiveInstances && chance (30))
             {
                 const auto baseUrl = chance (15) ? refused : server.getBaseUrl();
-                steps.time (meter, "create instance", [&] { live.push_back (std::make_unique<Instance> (baseUrl, random())); });
+                steps.time (meter, "create instance",
+                            [&] { live.push_back (std::make_unique<Instance> (baseUrl, random())); });
                 live.back()->endsAtMs = now + 100 + (double) (random() % 1500);
                 ++instancesMade;
             }
@@ -451,18 +454,21 @@ TEST (FaultSoak, InstancesComeAndGoWhileTheServiceMisbehaves)
                 }
 
                 if (instance->editor != nullptr && chance (3))
-                    steps.time (meter, "resize editor", [&] {
-                        instance->editor->setSize (460 + (int) (random() % 460), 330 + (int) (random() % 330));
-                    });
+                    steps.time (
+                        meter, "resize editor",
+                        [&]
+                        { instance->editor->setSize (460 + (int) (random() % 460), 330 + (int) (random() % 330)); });
 
                 if (chance (5))
                 {
                     const auto& state = states[random() % states.size()];
-                    steps.time (meter, "load state", [&] {
-                        instance->processor->setStateInformation (state.getData(), (int) state.getSize());
-                        juce::MemoryBlock saved;
-                        instance->processor->getStateInformation (saved);
-                    });
+                    steps.time (meter, "load state",
+                                [&]
+                                {
+                                    instance->processor->setStateInformation (state.getData(), (int) state.getSize());
+                                    juce::MemoryBlock saved;
+                                    instance->processor->getStateInformation (saved);
+                                });
                     ++statesLoaded;
                 }
             }
@@ -492,10 +498,12 @@ TEST (FaultSoak, InstancesComeAndGoWhileTheServiceMisbehaves)
         for (auto& instance : live)
             blocksPlayed += instance->blocks;
 
-        steps.time (meter, "destroy all", [&] {
-            live.clear();
-            clients.clear();
-        });
+        steps.time (meter, "destroy all",
+                    [&]
+                    {
+                        live.clear();
+                        clients.clear();
+                    });
 
         // The stand-in's own teardown (it polls for connections every 50 ms) is not ours.
         test::pumpMessages (20);

@@ -84,15 +84,15 @@ bool isActionable (juce::AccessibilityHandler& handler)
 {
     const auto& actions = handler.getActions();
 
-    if (actions.contains (juce::AccessibilityActionType::press) ||
-        actions.contains (juce::AccessibilityActionType::toggle))
+    if (actions.contains (juce::AccessibilityActionType::press)
+        || actions.contains (juce::AccessibilityActionType::toggle))
         return true;
 
     if (auto* value = handler.getValueInterface())
-        return !value->isReadOnly();
+        return ! value->isReadOnly();
 
     if (auto* text = handler.getTextInterface())
-        return !text->isReadOnly();
+        return ! text->isReadOnly();
 
     return false;
 }

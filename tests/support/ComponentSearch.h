@@ -24,12 +24,30 @@ Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& acc
     return nullptr;
 }
 
+/** What a screen reader calls the component: its title, or for a button without one its text. */
+inline juce::String accessibleTitleOf (juce::Component& component)
+{
+    if (component.getTitle().isNotEmpty())
+        return component.getTitle();
+
+    if (auto* button = dynamic_cast<juce::Button*> (&component))
+        return button->getButtonText();
+
+    return {};
+}
+
+/** The first component of the type below the parent with this accessible title, as a user finds
+    it; nullptr when there is none. */
+template <typename Type>
+Type* findByAccessibleTitle (juce::Component& parent, const juce::String& title)
+{
+    return findChild<Type> (parent, [&] (Type& c) { return accessibleTitleOf (c) == title; });
+}
+
 /** A button by its text or, for an icon button, its tooltip. */
 inline juce::Button* findButton (juce::Component& parent, const juce::String& textOrTooltip)
 {
     return findChild<juce::Button> (parent, [&] (juce::Button& b)
-    {
-        return b.getButtonText() == textOrTooltip || b.getTooltip() == textOrTooltip;
-    });
+                                    { return b.getButtonText() == textOrTooltip || b.getTooltip() == textOrTooltip; });
 }
 } // namespace test

@@ -2,15 +2,15 @@
 #include "FailingWrites.h"
 
 #if ! JUCE_WINDOWS
- #include <csignal>
- #include <sys/resource.h>
+#include <csignal>
+#include <sys/resource.h>
 #endif
 
 namespace test
 {
 FailingWrites::FailingWrites()
 {
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     rlimit limit {};
 
     if (getrlimit (RLIMIT_FSIZE, &limit) != 0)
@@ -23,12 +23,12 @@ FailingWrites::FailingWrites()
 
     if (! active)
         std::signal (SIGXFSZ, previousHandler);
-   #endif
+#endif
 }
 
 FailingWrites::~FailingWrites()
 {
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     if (! active)
         return;
 
@@ -37,6 +37,6 @@ FailingWrites::~FailingWrites()
     limit.rlim_cur = (rlim_t) previousLimit;
     setrlimit (RLIMIT_FSIZE, &limit);
     std::signal (SIGXFSZ, previousHandler);
-   #endif
+#endif
 }
 } // namespace test

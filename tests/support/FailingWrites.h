@@ -21,10 +21,10 @@ public:
 
 private:
     bool active = false;
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     unsigned long long previousLimit = 0;
     void (*previousHandler) (int) = nullptr;
-   #endif
+#endif
 
     JUCE_DECLARE_NON_COPYABLE (FailingWrites)
 };

@@ -2,31 +2,30 @@
 #include "FileLockout.h"
 
 #if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #include <windows.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
- #include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 namespace test
 {
-FileLockout::FileLockout (const juce::File& f)
-    : file (f)
+FileLockout::FileLockout (const juce::File& f) : file (f)
 {
-   #if JUCE_WINDOWS
-    const auto h = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ, 0, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+#if JUCE_WINDOWS
+    const auto h = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
 
     if (h != INVALID_HANDLE_VALUE)
     {
         handle = h;
         held = true;
     }
-   #else
+#else
     held = ::chmod (file.getFullPathName().toRawUTF8(), 0) == 0;
-   #endif
+#endif
 }
 
 FileLockout::~FileLockout()
@@ -41,12 +40,12 @@ void FileLockout::release()
 
     held = false;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     CloseHandle (handle);
     handle = nullptr;
-   #else
+#else
     ::chmod (file.getFullPathName().toRawUTF8(), 0644);
-   #endif
+#endif
 }
 
 bool FileLockout::keepsReadersOut() const

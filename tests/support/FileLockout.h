@@ -26,9 +26,9 @@ public:
 private:
     juce::File file;
     bool held = false;
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     void* handle = nullptr;
-   #endif
+#endif
 
     JUCE_DECLARE_NON_COPYABLE (FileLockout)
 };

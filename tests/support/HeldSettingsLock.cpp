@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #if ! JUCE_WINDOWS
- #include <csignal>
- #include <fcntl.h>
- #include <sys/file.h>
- #include <unistd.h>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 namespace
@@ -26,11 +26,11 @@ bool waitForFile (const juce::File& file, int timeoutMs)
 
 int processId()
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return 0;
-   #else
+#else
     return (int) getpid();
-   #endif
+#endif
 }
 } // namespace
 
@@ -46,14 +46,14 @@ TEST (HeldSettingsLockChild, DISABLED_Hold)
 
     if (test::getTestArgument ("way") == "found")
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         FAIL() << "not made for Windows";
-       #else
+#else
         // Opened as it is, whoever owns it (the test runs as root for this).
         const auto fd = ::open (store.getLockFile().getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
         ASSERT_GE (fd, 0);
         ASSERT_EQ (::flock (fd, LOCK_EX), 0);
-       #endif
+#endif
     }
     else
     {
@@ -79,7 +79,7 @@ HeldSettingsLock::HeldSettingsLock (const juce::String& settingsFolder, Way way)
     options.set ("way", way == Way::asFound ? "found" : "kit");
 
     held = startChildTest (child, "HeldSettingsLockChild.DISABLED_Hold", options)
-        && waitForFile (meeting.getChildFile ("held"), 10000);
+           && waitForFile (meeting.getChildFile ("held"), 10000);
 
     if (held)
         childId = meeting.getChildFile ("held").loadFileAsString().getIntValue();
@@ -93,15 +93,15 @@ HeldSettingsLock::~HeldSettingsLock()
 
 bool HeldSettingsLock::suspend()
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return false;
-   #else
+#else
     if (! held || childId <= 0 || ::kill (childId, SIGSTOP) != 0)
         return false;
 
     suspended = true;
     return true;
-   #endif
+#endif
 }
 
 void HeldSettingsLock::release()

@@ -45,11 +45,12 @@ bool deliverPostedMessages (int timeoutMilliseconds)
     {
         static void post (std::shared_ptr<std::atomic<int>> generationsLeft)
         {
-            juce::MessageManager::callAsync ([generationsLeft]
-            {
-                if (--*generationsLeft > 0)
-                    post (generationsLeft);
-            });
+            juce::MessageManager::callAsync (
+                [generationsLeft]
+                {
+                    if (--*generationsLeft > 0)
+                        post (generationsLeft);
+                });
         }
     };
 

@@ -4,14 +4,14 @@
 #include <juce_core/juce_core.h>
 
 #if JUCE_LINUX
- #include <dlfcn.h>
+#include <dlfcn.h>
 #endif
 
 namespace test
 {
 void quietXErrors()
 {
-   #if JUCE_LINUX
+#if JUCE_LINUX
     // Looked up at run time: the framework loads libX11 itself, and so can the tests.
     using Handler = int (*) (void*, void*);
     using SetHandler = Handler (*) (Handler);
@@ -19,6 +19,6 @@ void quietXErrors()
     if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
         if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
             setHandler ([] (void*, void*) { return 0; });
-   #endif
+#endif
 }
 } // namespace test

@@ -8,7 +8,7 @@ namespace test
 {
 bool RealPointer::isAvailable()
 {
-   #if JUCE_LINUX
+#if JUCE_LINUX
     static const bool available = []
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
@@ -20,9 +20,9 @@ bool RealPointer::isAvailable()
     }();
 
     return available;
-   #else
+#else
     return false;
-   #endif
+#endif
 }
 
 bool RealPointer::run (const juce::StringArray& command)

@@ -10,7 +10,9 @@ constexpr size_t windowsMainThreadStack = 1024 * 1024;
 struct WorkThread : juce::Thread
 {
     explicit WorkThread (std::function<void()> w)
-        : juce::Thread ("SmallStack", windowsMainThreadStack), work (std::move (w)) {}
+        : juce::Thread ("SmallStack", windowsMainThreadStack), work (std::move (w))
+    {
+    }
 
     void run() override { work(); }
 

@@ -44,25 +44,25 @@ bool startChildTest (juce::ChildProcess& child, const juce::String& testName, co
 {
     juce::StringArray command;
 
-   #ifdef TARNEL_TEST_EMULATOR
+#ifdef TARNEL_TEST_EMULATOR
     // A cross build's tests run under an emulator that does not follow exec: the copy goes
     // through it too.
     command.add (TARNEL_TEST_EMULATOR);
-   #endif
+#endif
 
     command.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
     command.add ("--gtest_filter=" + testName);
     command.add ("--gtest_also_run_disabled_tests");
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // Windows tests share the prefix's application-data folder rather than a HOME; naming it
     // tells the child it is not the first process, which would empty the maker's folder.
-    command.add (prefix + "home="
-                 + juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName());
-   #else
+    command.add (
+        prefix + "home=" + juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName());
+#else
     if (const auto* home = std::getenv ("HOME"))
         command.add (prefix + "home=" + juce::String (juce::CharPointer_UTF8 (home)));
-   #endif
+#endif
 
     for (auto& key : options.getAllKeys())
         command.add (prefix + key + "=" + options[key]);

@@ -14,7 +14,7 @@
 #include <string>
 
 #if ! JUCE_WINDOWS
- #include <unistd.h>
+#include <unistd.h>
 #endif
 
 namespace
@@ -28,7 +28,7 @@ namespace
 // there; on a real Windows account they refuse to run rather than touch the user's settings.
 std::string setUpHome (const juce::String& sharedHome)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     if (! test::runningUnderWine())
     {
         std::fprintf (stderr, "These tests use the account's application-data folder: run them under Wine "
@@ -37,10 +37,12 @@ std::string setUpHome (const juce::String& sharedHome)
     }
 
     if (sharedHome.isEmpty())
-        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("KELVOR").deleteRecursively();
+        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+            .getChildFile ("KELVOR")
+            .deleteRecursively();
 
     return {};
-   #else
+#else
     if (sharedHome.isNotEmpty())
     {
         setenv ("HOME", sharedHome.toRawUTF8(), 1);
@@ -57,7 +59,7 @@ std::string setUpHome (const juce::String& sharedHome)
 
     setenv ("HOME", home.c_str(), 1);
     return home;
-   #endif
+#endif
 }
 } // namespace
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#if defined (__linux__)
- #include <sys/syscall.h>
- #include <unistd.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace test
@@ -18,9 +18,10 @@ namespace
 ThreadTimes readTimes (const std::string& schedstatPath)
 {
     ThreadTimes times;
-    times.wallMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    times.wallMs =
+        std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
 
-   #if defined (__linux__)
+#if defined(__linux__)
     if (auto* file = std::fopen (schedstatPath.c_str(), "r"))
     {
         unsigned long long running = 0, waiting = 0;
@@ -33,9 +34,9 @@ ThreadTimes readTimes (const std::string& schedstatPath)
 
         std::fclose (file);
     }
-   #else
+#else
     (void) schedstatPath;
-   #endif
+#endif
 
     return times;
 }
@@ -48,11 +49,11 @@ ThreadTimes ThreadTimes::now()
 
 long ThreadTimes::currentThreadId()
 {
-   #if defined (__linux__)
+#if defined(__linux__)
     return (long) ::syscall (SYS_gettid);
-   #else
+#else
     return 0;
-   #endif
+#endif
 }
 
 ThreadTimes ThreadTimes::ofThread (long threadId)

@@ -4,20 +4,20 @@
 #include <juce_core/juce_core.h>
 
 #if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #include <windows.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 namespace test
 {
 bool runningUnderWine()
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return GetProcAddress (GetModuleHandleW (L"ntdll.dll"), "wine_get_version") != nullptr;
-   #else
+#else
     return false;
-   #endif
+#endif
 }
 } // namespace test

@@ -45,7 +45,8 @@ Bytes be (uint32_t v, int n)
 
 Bytes header (int type, int tracks, int division)
 {
-    return Bytes { 'M', 'T', 'h', 'd' } + be (6, 4) + be ((uint32_t) type, 2) + be ((uint32_t) tracks, 2) + be ((uint32_t) division & 0xffff, 2);
+    return Bytes { 'M', 'T', 'h', 'd' } + be (6, 4) + be ((uint32_t) type, 2) + be ((uint32_t) tracks, 2)
+           + be ((uint32_t) division & 0xffff, 2);
 }
 
 // A track chunk from raw events (delta + bytes, running status as written); End of Track added
@@ -56,8 +57,14 @@ Bytes track (const Bytes& events, uint32_t endDelta = 0)
     return Bytes { 'M', 'T', 'r', 'k' } + be ((uint32_t) body.size(), 4) + body;
 }
 
-Bytes ev (uint32_t delta, const Bytes& bytes) { return vlq (delta) + bytes; }
-Bytes tempo (uint32_t delta, uint32_t microsPerQuarter) { return vlq (delta) + Bytes { 0xff, 0x51, 0x03 } + be (microsPerQuarter, 3); }
+Bytes ev (uint32_t delta, const Bytes& bytes)
+{
+    return vlq (delta) + bytes;
+}
+Bytes tempo (uint32_t delta, uint32_t microsPerQuarter)
+{
+    return vlq (delta) + Bytes { 0xff, 0x51, 0x03 } + be (microsPerQuarter, 3);
+}
 
 struct Timed
 {
@@ -77,7 +84,8 @@ std::vector<Timed> timed (const std::vector<MidiFileLoop::TimedEvent>& events)
     std::vector<Timed> out;
 
     for (const auto& e : events)
-        out.push_back ({ e.sample, Bytes (e.message.getRawData(), e.message.getRawData() + e.message.getRawDataSize()) });
+        out.push_back (
+            { e.sample, Bytes (e.message.getRawData(), e.message.getRawData() + e.message.getRawDataSize()) });
 
     return out;
 }
@@ -97,7 +105,8 @@ std::vector<Timed> referenceRun (const std::vector<Timed>& input, juce::int64 en
         juce::MidiBuffer midi;
 
         for (; next < input.size() && input[next].sample < start + MidiFileLoop::blockSize; ++next)
-            midi.addEvent (input[next].bytes.data(), (int) input[next].bytes.size(), (int) (input[next].sample - start));
+            midi.addEvent (input[next].bytes.data(), (int) input[next].bytes.size(),
+                           (int) (input[next].sample - start));
 
         reference.processBlock (midi, MidiFileLoop::blockSize, true, rearm);
 
@@ -122,37 +131,65 @@ constexpr juce::int64 hold = 1440; // 30 ms at 48 kHz
 std::vector<Case> cases()
 {
     return {
-        { "Type0DefaultTempo", header (0, 1, 480) + track (ev (0, { 0x90, 60, 100 }) + ev (480, { 0x80, 60, 64 }), 480), 1, 0,
+        { "Type0DefaultTempo",
+          header (0, 1, 480) + track (ev (0, { 0x90, 60, 100 }) + ev (480, { 0x80, 60, 64 }), 480),
+          1,
+          0,
           { { 0, { 0x90, 60, 100 } }, { 24000, { 0x80, 60, 64 } } } },
 
         // Tempo map in the conductor track: 120 BPM, then 240 BPM from tick 480, then 60 BPM
         // from tick 960; the notes live in the second track.
         { "Type1TempoChanges",
           header (1, 2, 480) + track (tempo (0, 500000) + tempo (480, 250000) + tempo (480, 1000000))
-              + track (ev (480, { 0x91, 62, 90 }) + ev (480, { 0x81, 62, 0 }) + ev (240, { 0x91, 64, 90 }) + ev (480, { 0x81, 64, 0 })),
-          1, 1,
-          { { 24000, { 0x91, 62, 90 } }, { 36000, { 0x81, 62, 0 } }, { 60000, { 0x91, 64, 90 } }, { 108000, { 0x81, 64, 0 } } } },
+              + track (ev (480, { 0x91, 62, 90 }) + ev (480, { 0x81, 62, 0 }) + ev (240, { 0x91, 64, 90 })
+                       + ev (480, { 0x81, 64, 0 })),
+          1,
+          1,
+          { { 24000, { 0x91, 62, 90 } },
+            { 36000, { 0x81, 62, 0 } },
+            { 60000, { 0x91, 64, 90 } },
+            { 108000, { 0x81, 64, 0 } } } },
 
         // Running status throughout, and note-on with velocity 0 as the note-off.
         { "RunningStatusAndVelocityZero",
-          header (0, 1, 96) + track (ev (0, { 0x90, 60, 100 }) + ev (0, { 64, 100 }) + ev (48, { 60, 0 }) + ev (48, { 64, 0 })), 1, 0,
-          { { 0, { 0x90, 60, 100 } }, { 0, { 0x90, 64, 100 } }, { 12000, { 0x90, 60, 0 } }, { 24000, { 0x90, 64, 0 } } } },
+          header (0, 1, 96)
+              + track (ev (0, { 0x90, 60, 100 }) + ev (0, { 64, 100 }) + ev (48, { 60, 0 }) + ev (48, { 64, 0 })),
+          1,
+          0,
+          { { 0, { 0x90, 60, 100 } },
+            { 0, { 0x90, 64, 100 } },
+            { 12000, { 0x90, 60, 0 } },
+            { 24000, { 0x90, 64, 0 } } } },
 
         // A note drawn to the end of the file, looped three times: the DAW ends and restarts it
         // at every loop point.
         { "NoteDrawnToTheEndLoops",
-          header (0, 1, 480) + track (ev (0, { 0x90, 48, 110 }) + ev (1920, { 0x80, 48, 40 })), 3, 0,
-          { { 0, { 0x90, 48, 110 } }, { 96000, { 0x80, 48, 40 } },
-            { 96000, { 0x90, 48, 110 } }, { 192000, { 0x80, 48, 40 } },
-            { 192000, { 0x90, 48, 110 } }, { 288000, { 0x80, 48, 40 } } } },
+          header (0, 1, 480) + track (ev (0, { 0x90, 48, 110 }) + ev (1920, { 0x80, 48, 40 })),
+          3,
+          0,
+          { { 0, { 0x90, 48, 110 } },
+            { 96000, { 0x80, 48, 40 } },
+            { 96000, { 0x90, 48, 110 } },
+            { 192000, { 0x80, 48, 40 } },
+            { 192000, { 0x90, 48, 110 } },
+            { 288000, { 0x80, 48, 40 } } } },
 
         // Time-code division: 25 frames of 40 ticks, a millisecond a tick; tempo events do not
         // count there. Controllers and System Exclusive reach the engine, meta events do not.
         { "SmpteDivisionSysexAndControllers",
-          header (0, 1, 0xe728) + track (tempo (0, 250000) + ev (0, { 0xf0, 0x04, 0x7d, 0x01, 0x02, 0xf7 }) + ev (500, { 0xb0, 64, 127 })
-                                         + ev (0, { 0x90, 72, 80 }) + ev (250, { 0x80, 72, 0 }) + ev (0, { 0xff, 0x01, 0x02, 'h', 'i' })), 2, 0,
-          { { 0, { 0xf0, 0x7d, 0x01, 0x02, 0xf7 } }, { 24000, { 0xb0, 64, 127 } }, { 24000, { 0x90, 72, 80 } }, { 36000, { 0x80, 72, 0 } },
-            { 36000, { 0xf0, 0x7d, 0x01, 0x02, 0xf7 } }, { 60000, { 0xb0, 64, 127 } }, { 60000, { 0x90, 72, 80 } }, { 72000, { 0x80, 72, 0 } } } },
+          header (0, 1, 0xe728)
+              + track (tempo (0, 250000) + ev (0, { 0xf0, 0x04, 0x7d, 0x01, 0x02, 0xf7 }) + ev (500, { 0xb0, 64, 127 })
+                       + ev (0, { 0x90, 72, 80 }) + ev (250, { 0x80, 72, 0 }) + ev (0, { 0xff, 0x01, 0x02, 'h', 'i' })),
+          2,
+          0,
+          { { 0, { 0xf0, 0x7d, 0x01, 0x02, 0xf7 } },
+            { 24000, { 0xb0, 64, 127 } },
+            { 24000, { 0x90, 72, 80 } },
+            { 36000, { 0x80, 72, 0 } },
+            { 36000, { 0xf0, 0x7d, 0x01, 0x02, 0xf7 } },
+            { 60000, { 0xb0, 64, 127 } },
+            { 60000, { 0x90, 72, 80 } },
+            { 72000, { 0x80, 72, 0 } } } },
     };
 }
 
@@ -194,7 +231,8 @@ TEST_P (MidiFileLoopCases, PlaysAtTheFilesTimingAndMatchesTheEngineRunByHand)
         if (! h->message.isMetaEvent())
         {
             seconds.push_back (h->message.getTimeStamp());
-            fromFile.push_back ({ 0, Bytes (h->message.getRawData(), h->message.getRawData() + h->message.getRawDataSize()) });
+            fromFile.push_back (
+                { 0, Bytes (h->message.getRawData(), h->message.getRawData() + h->message.getRawDataSize()) });
         }
 
     ASSERT_EQ (fromFile.size(), expectedOut.size());
@@ -203,7 +241,8 @@ TEST_P (MidiFileLoopCases, PlaysAtTheFilesTimingAndMatchesTheEngineRunByHand)
     for (size_t i = 0; i < fromFile.size(); ++i)
     {
         EXPECT_EQ (fromFile[i].bytes, expectedOut[i].bytes) << "event " << i;
-        EXPECT_NEAR (seconds[i], (double) expectedOut[i].sample / MidiFileLoop::sampleRate, tickSeconds) << "event " << i;
+        EXPECT_NEAR (seconds[i], (double) expectedOut[i].sample / MidiFileLoop::sampleRate, tickSeconds)
+            << "event " << i;
     }
 }
 
@@ -228,7 +267,8 @@ TEST (MidiFileTiming, TicksAndSecondsBothWaysAcrossTempoChanges)
     tempi.addEvent (juce::MidiMessage::tempoMetaEvent (750000), 960); // the last at one tick holds
     const MidiFileTiming timing (480, tempi);
 
-    const std::pair<double, double> points[] = { { 0, 0 }, { 240, 0.25 }, { 480, 0.5 }, { 720, 0.625 }, { 960, 0.75 }, { 1440, 1.5 } };
+    const std::pair<double, double> points[] = { { 0, 0 },       { 240, 0.25 }, { 480, 0.5 },
+                                                 { 720, 0.625 }, { 960, 0.75 }, { 1440, 1.5 } };
 
     for (const auto& [tick, seconds] : points)
     {
@@ -238,20 +278,25 @@ TEST (MidiFileTiming, TicksAndSecondsBothWaysAcrossTempoChanges)
 
     EXPECT_FALSE (MidiFileTiming (0, {}).isValid());
     EXPECT_FALSE (MidiFileTiming ((short) 0xe600, {}).isValid()); // 26 frames per second does not exist
-    EXPECT_NEAR (MidiFileTiming ((short) 0xe350, {}).ticksToSeconds (80 * 30000.0 / 1001.0), 1.0, 1e-12); // drop-frame 29.97
+    EXPECT_NEAR (MidiFileTiming ((short) 0xe350, {}).ticksToSeconds (80 * 30000.0 / 1001.0), 1.0,
+                 1e-12); // drop-frame 29.97
 }
 
 // A sound file with tempo, running status and System Exclusive, the base for the damage below.
 Bytes soundFile()
 {
     return header (1, 2, 480) + track (tempo (0, 500000) + ev (0, { 0xff, 0x58, 0x04, 4, 2, 24, 8 }))
-           + track (ev (0, { 0xf0, 0x03, 0x7d, 0x00, 0xf7 }) + ev (0, { 0x90, 60, 100 }) + ev (240, { 62, 100 }) + ev (240, { 60, 0 })
-                    + ev (0, { 0x80, 62, 0 }));
+           + track (ev (0, { 0xf0, 0x03, 0x7d, 0x00, 0xf7 }) + ev (0, { 0x90, 60, 100 }) + ev (240, { 62, 100 })
+                    + ev (240, { 60, 0 }) + ev (0, { 0x80, 62, 0 }));
 }
 
 TEST (MidiFileLoop, DamagedFilesGiveAnErrorLine)
 {
-    auto withByte = [] (Bytes b, size_t at, uint8_t v) { b[at] = v; return b; };
+    auto withByte = [] (Bytes b, size_t at, uint8_t v)
+    {
+        b[at] = v;
+        return b;
+    };
     const auto good = soundFile();
 
     struct Damage
@@ -281,10 +326,12 @@ TEST (MidiFileLoop, DamagedFilesGiveAnErrorLine)
         { "data byte without status", header (0, 1, 96) + track (ev (0, { 60, 100 })), "no status" },
         { "split System Exclusive", header (0, 1, 96) + track (ev (0, { 0xf0, 0x02, 0x7d, 0x01 })), "packets" },
         { "continuation packet", header (0, 1, 96) + track (ev (0, { 0xf7, 0x01, 0x7d })), "continuation" },
-        { "System Exclusive holding a status", header (0, 1, 96) + track (ev (0, { 0xf0, 0x03, 0x7d, 0x90, 0xf7 })), "status byte" },
+        { "System Exclusive holding a status", header (0, 1, 96) + track (ev (0, { 0xf0, 0x03, 0x7d, 0x90, 0xf7 })),
+          "status byte" },
         { "tempo of two bytes", header (0, 1, 96) + track (ev (0, { 0xff, 0x51, 0x02, 0x07, 0xa1 })), "3 bytes" },
         { "real-time byte", header (0, 1, 96) + track (ev (0, { 0xf8 })), "no place" },
-        { "time of five bytes", header (0, 1, 96) + track (Bytes { 0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 60, 1 }), "time of an event" },
+        { "time of five bytes", header (0, 1, 96) + track (Bytes { 0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 60, 1 }),
+          "time of an event" },
         { "unknown frame rate", withByte (withByte (good, 12, 0xe6), 13, 0x28), "frame rate" },
     };
 
@@ -347,9 +394,9 @@ ToolRun runTool (const juce::StringArray& args)
 {
     juce::ChildProcess process;
     juce::StringArray command;
-   #ifdef TARNEL_TEST_EMULATOR
+#ifdef TARNEL_TEST_EMULATOR
     command.add (TARNEL_TEST_EMULATOR); // a cross build's tool runs under the emulator too
-   #endif
+#endif
     command.add (TARNEL_MIDIFILE_PATH);
     command.addArray (args);
     ToolRun run;
@@ -366,7 +413,8 @@ ToolRun runTool (const juce::StringArray& args)
 
 TEST (MidiFileTool, WritesTheResultOrOneErrorLineAndNoFile)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tarnel-midifile", "");
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tarnel-midifile", "");
     ASSERT_TRUE (folder.createDirectory());
     const auto in = folder.getChildFile ("in.mid");
     const auto out = folder.getChildFile ("out.mid");
@@ -389,11 +437,13 @@ TEST (MidiFileTool, WritesTheResultOrOneErrorLineAndNoFile)
     EXPECT_EQ (noteOns, 1);
     ASSERT_TRUE (out.deleteFile());
 
-    const std::pair<const char*, Bytes> bad[] = { { "empty", {} }, { "cut short", Bytes (good.begin(), good.end() - 5) } };
+    const std::pair<const char*, Bytes> bad[] = { { "empty", {} },
+                                                  { "cut short", Bytes (good.begin(), good.end() - 5) } };
 
     for (const auto& [name, bytes] : bad)
     {
-        ASSERT_TRUE (in.replaceWithData (bytes.data(), bytes.size()) && in.create()); // JUCE deletes a file replaced by nothing
+        ASSERT_TRUE (in.replaceWithData (bytes.data(), bytes.size())
+                     && in.create()); // JUCE deletes a file replaced by nothing
         run = runTool ({ in.getFullPathName(), out.getFullPathName() });
         EXPECT_EQ (run.exitCode, 1) << name;
         EXPECT_TRUE (run.output.startsWith ("tarnel_midifile: ")) << name << ": " << run.output;
@@ -407,9 +457,11 @@ TEST (MidiFileTool, WritesTheResultOrOneErrorLineAndNoFile)
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_EQ (out.loadFileAsString(), "before");
 
-    const juce::StringArray usageErrors[] = { {}, { in.getFullPathName() }, { in.getFullPathName(), out.getFullPathName(), "--loops", "0" },
-                                             { in.getFullPathName(), out.getFullPathName(), "--loops", "x" },
-                                             { in.getFullPathName(), out.getFullPathName(), "--loops" } };
+    const juce::StringArray usageErrors[] = { {},
+                                              { in.getFullPathName() },
+                                              { in.getFullPathName(), out.getFullPathName(), "--loops", "0" },
+                                              { in.getFullPathName(), out.getFullPathName(), "--loops", "x" },
+                                              { in.getFullPathName(), out.getFullPathName(), "--loops" } };
 
     for (const auto& args : usageErrors)
         EXPECT_EQ (runTool (args).exitCode, 2) << args.joinIntoString (" ");

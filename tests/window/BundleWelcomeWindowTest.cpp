@@ -78,7 +78,8 @@ protected:
         kelvor::TelemetryClient telemetry (config);
         kelvor::WelcomeDialog dialog (telemetry, { ProductInfo::welcomeDescription, {} });
         dialog.setBounds (0, 0, 460, 330);
-        return dialog.getLocalArea (&dialog.getContinueButton(), dialog.getContinueButton().getLocalBounds()).getCentre();
+        return dialog.getLocalArea (&dialog.getContinueButton(), dialog.getContinueButton().getLocalBounds())
+            .getCentre();
     }
 
     const juce::Point<int> origin { 80, 60 };
@@ -95,7 +96,8 @@ TEST_F (BundleWelcomeWindowTest, WelcomeOnAFreshAccountThenNeverAgain)
     EXPECT_NE (pixelAt ({ 5, 5 }, "bundle-1-welcome.png"), windowBackground) << "no welcome dialog over the window";
 
     pointer.click (window->getScreenPosition() + continueButtonCentre());
-    const auto telemetrySettings = [] { return kelvor::SettingsStore (ProductInfo::settingsFolder).getSection ("telemetry"); };
+    const auto telemetrySettings = []
+    { return kelvor::SettingsStore (ProductInfo::settingsFolder).getSection ("telemetry"); };
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return (bool) telemetrySettings()["telemetry_enabled"]; }, 5000));
 
     const auto telemetry = telemetrySettings();

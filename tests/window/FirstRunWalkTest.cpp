@@ -98,7 +98,10 @@ protected:
         return *found;
     }
 
-    static void screenshot (const juce::String& step) { test::RealPointer::saveScreenshot ("first-run-" + step + ".png"); }
+    static void screenshot (const juce::String& step)
+    {
+        test::RealPointer::saveScreenshot ("first-run-" + step + ".png");
+    }
 
     MakerServiceStandIn server;
     std::unique_ptr<TarnelProcessor> processor;
@@ -151,7 +154,8 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
 
     // The privacy choice lies further down the help text: scroll to it as a person would.
     auto& viewport = help.getViewport();
-    const auto inView = [&] { return viewport.getScreenBounds().reduced (0, 8).contains (toggle.getScreenBounds().getCentre()); };
+    const auto inView = [&]
+    { return viewport.getScreenBounds().reduced (0, 8).contains (toggle.getScreenBounds().getCentre()); };
 
     for (int turn = 0; turn < 30 && ! inView(); ++turn)
         pointer.scroll (viewport.getScreenBounds().getCentre(), 1);
@@ -168,7 +172,8 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     clickOn (*test::findButton (help, "Contact KELVOR support"));
     auto& support = find<kelvor::SupportDialog>();
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return support.isVisible(); }, 10000));
-    auto& address = *test::findChild<juce::TextEditor> (support, [] (juce::TextEditor& e) { return ! e.isMultiLine(); });
+    auto& address =
+        *test::findChild<juce::TextEditor> (support, [] (juce::TextEditor& e) { return ! e.isMultiLine(); });
     auto& message = *test::findChild<juce::TextEditor> (support, [] (juce::TextEditor& e) { return e.isMultiLine(); });
     EXPECT_TRUE (address.isEmpty());
 
@@ -208,7 +213,8 @@ TEST_F (FirstRunWalkTest, FromTheWelcomeToSupportAndBack)
     clickOn (message);
     pointer.type (typedMessage);
     clickOn (*test::findButton (support, "Send to KELVOR"));
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return support.getStatusText().contains ("temporarily unavailable"); }, 10000))
+    ASSERT_TRUE (
+        test::pumpMessagesUntil ([&] { return support.getStatusText().contains ("temporarily unavailable"); }, 10000))
         << support.getStatusText();
     EXPECT_EQ (typedAddress, address.getText());
     EXPECT_EQ (typedMessage, message.getText());

@@ -37,14 +37,13 @@ class KeyboardWalkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!test::RealPointer::isAvailable())
+        if (! test::RealPointer::isAvailable())
             GTEST_SKIP() << "needs an X server and xdotool";
 
         settingsRoot().deleteRecursively();
 
         MakerServiceStandIn::Response feed;
-        feed.body =
-            "{\"latest_version\": \"1.4.0\", \"download_url\": \"https://kelvor.example/download/tarnel/\"}";
+        feed.body = "{\"latest_version\": \"1.4.0\", \"download_url\": \"https://kelvor.example/download/tarnel/\"}";
         server.setResponse (MakerServiceStandIn::feedPath, feed);
         processor = std::make_unique<TarnelProcessor> (server.getBaseUrl());
     }
@@ -121,8 +120,8 @@ TEST_F (KeyboardWalkTest, FirstRunToSupportAndALargerWindowWithoutAMouse)
 
     // 1. The window gets the keyboard: the welcome on top of it takes it.
     keys.focusWindow (*editor);
-    ASSERT_TRUE (test::pumpMessagesUntil (
-        [this] { return test::findByTitle (*editor, "Welcome to Tarnel") != nullptr; }, 5000));
+    ASSERT_TRUE (
+        test::pumpMessagesUntil ([this] { return test::findByTitle (*editor, "Welcome to Tarnel") != nullptr; }, 5000));
     auto& welcome = dialog ("Welcome to Tarnel");
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return welcome.hasKeyboardFocus (true); }, 5000));
     EXPECT_TRUE (settings ("telemetry")["welcome_version"].isVoid());
@@ -132,17 +131,16 @@ TEST_F (KeyboardWalkTest, FirstRunToSupportAndALargerWindowWithoutAMouse)
     tab ("Terms & Privacy" + opens, "1-welcome-terms");
     tab ("Continue", "1-welcome-continue");
     keys.press ("Return");
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return !welcome.isVisible(); }, 5000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! welcome.isVisible(); }, 5000));
     const auto stored = settings ("telemetry");
-    EXPECT_TRUE ((bool)stored["telemetry_enabled"]);
+    EXPECT_TRUE ((bool) stored["telemetry_enabled"]);
     EXPECT_EQ (juce::String (ProductInfo::welcomeVersion), stored["welcome_version"].toString());
     expectFocusOn ("Help", "2-help-button");
 
     // 2. Help by Return; Tab through its controls to the privacy choice, Space switches it off.
     keys.press ("Return");
     auto& help = dialog ("Help & Privacy");
-    ASSERT_TRUE (
-        test::pumpMessagesUntil ([&] { return help.isVisible() && help.hasKeyboardFocus (true); }, 5000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return help.isVisible() && help.hasKeyboardFocus (true); }, 5000));
     test::RealPointer::saveScreenshot ("keyboard-3-help.png");
 
     tab ("Website" + opens, "3-help-website");
@@ -155,9 +153,8 @@ TEST_F (KeyboardWalkTest, FirstRunToSupportAndALargerWindowWithoutAMouse)
     tab ("Download update" + opens, "3-help-download");
     tab ("Help improve Tarnel", "3-help-privacy-toggle");
     keys.press ("space");
-    ASSERT_TRUE (
-        test::pumpMessagesUntil ([this] { return !processor->getTelemetry().isTelemetryEnabled(); }, 5000));
-    EXPECT_FALSE ((bool)settings ("telemetry")["telemetry_enabled"]);
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! processor->getTelemetry().isTelemetryEnabled(); }, 5000));
+    EXPECT_FALSE ((bool) settings ("telemetry")["telemetry_enabled"]);
     test::RealPointer::saveScreenshot ("keyboard-4-privacy-off.png");
     tab ("Terms & Privacy" + opens, "4-help-terms");
     tab ("Third-party notices" + opens, "4-help-notices");
@@ -180,10 +177,8 @@ TEST_F (KeyboardWalkTest, FirstRunToSupportAndALargerWindowWithoutAMouse)
     keys.press ("Return");
     ASSERT_TRUE (test::pumpMessagesUntil (
         [this] { return server.getRequests (MakerServiceStandIn::supportPath).size() == 1; }, 10000));
-    ASSERT_TRUE (
-        test::pumpMessagesUntil ([this] { return test::findByTitle (*editor, "Close") != nullptr; }, 10000));
-    const auto request =
-        juce::JSON::parse (server.getRequests (MakerServiceStandIn::supportPath).front().body);
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return test::findByTitle (*editor, "Close") != nullptr; }, 10000));
+    const auto request = juce::JSON::parse (server.getRequests (MakerServiceStandIn::supportPath).front().body);
     EXPECT_EQ (address, request["reply_email"].toString());
     EXPECT_EQ (message, request["message"].toString());
     EXPECT_TRUE (request["project_json"].toString().contains ("kelvor-plugin-project"));
@@ -192,10 +187,10 @@ TEST_F (KeyboardWalkTest, FirstRunToSupportAndALargerWindowWithoutAMouse)
 
     // 4. Escape twice: each dialog gives the focus back where it was.
     keys.press ("Escape");
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return !support.isVisible(); }, 5000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! support.isVisible(); }, 5000));
     expectFocusOn ("Contact support", "6-back-in-help");
     keys.press ("Escape");
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return !help.isVisible(); }, 5000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! help.isVisible(); }, 5000));
     expectFocusOn ("Help", "6-back-on-help-button");
 
     // 5. 150 % by keyboard: the menu opens on Space, Down walks it from 75 %, Return chooses.
@@ -209,9 +204,8 @@ TEST_F (KeyboardWalkTest, FirstRunToSupportAndALargerWindowWithoutAMouse)
 
     test::RealPointer::saveScreenshot ("keyboard-7-ui-size-menu.png");
     keys.press ("Return");
-    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return editor->getWidth() == 690; }, 5000))
-        << editor->getWidth();
-    ASSERT_TRUE (test::pumpMessagesUntil ([] { return (double)settings ("ui")["scale"] == 1.5; }, 5000));
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return editor->getWidth() == 690; }, 5000)) << editor->getWidth();
+    ASSERT_TRUE (test::pumpMessagesUntil ([] { return (double) settings ("ui")["scale"] == 1.5; }, 5000));
     expectFocusOn ("UI size", "8-ui-size-150");
     tab ("Update available - download Tarnel" + opens, "8-update-link-150");
     tab ("Enabled: on", "8-enabled-150");

@@ -99,16 +99,19 @@ TEST_P (ScaleMenuWindowTest, MenuOpensAgainstItsButtonAndAChoiceResizesTheWindow
     ASSERT_EQ (menu->getNumChildComponents(), 8);
 
     for (auto* each : menu->getChildren())
-        EXPECT_TRUE (placed.contains (each->getScreenBounds())) << each->getScreenBounds().toString() << " is out of sight";
+        EXPECT_TRUE (placed.contains (each->getScreenBounds()))
+            << each->getScreenBounds().toString() << " is out of sight";
 
     auto* item = menu->getChildComponent (5);
     const auto item150 = item->getScreenBounds();
     ASSERT_TRUE (placed.contains (item150.getCentre())) << "150% is not where a person sees it";
 
     // Pressed once the item is lit under the pointer, as a person sees it before clicking.
-    const auto lit = pointer.clickWhenReady (item150.getCentre(), [item] { return test::RealPointer::isDrawnHighlighted (*item); });
+    const auto lit =
+        pointer.clickWhenReady (item150.getCentre(), [item] { return test::RealPointer::isDrawnHighlighted (*item); });
     ASSERT_TRUE (test::pumpMessagesUntil ([this] { return editor->getWidth() == 690; }, 5000))
-        << "the item was " << (lit ? "lit" : "never lit") << "; the menu is " << (host->getNumChildComponents() > 0 ? "open" : "closed");
+        << "the item was " << (lit ? "lit" : "never lit") << "; the menu is "
+        << (host->getNumChildComponents() > 0 ? "open" : "closed");
     EXPECT_EQ (editor->getHeight(), 495);
     EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), 690);
     EXPECT_EQ (uiSize->getButtonText(), "UI 150%");
@@ -119,5 +122,6 @@ TEST_P (ScaleMenuWindowTest, MenuOpensAgainstItsButtonAndAChoiceResizesTheWindow
 }
 
 INSTANTIATE_TEST_SUITE_P (AtEveryScale, ScaleMenuWindowTest, ::testing::Values (0.5, 1.0, 2.0),
-                          [] (const auto& info) { return "Scale" + std::to_string (juce::roundToInt (info.param * 100)); });
+                          [] (const auto& info)
+                          { return "Scale" + std::to_string (juce::roundToInt (info.param * 100)); });
 } // namespace

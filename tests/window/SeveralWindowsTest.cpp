@@ -159,9 +159,7 @@ TEST_F (SeveralWindowsTest, TheUiSizeMenuChoosesWhileTheHostHoldsTheFocus)
     pointer.click (at (387, 108)); // the UI-size button
 
     const auto menuShown = [&] (const juce::String& name)
-    {
-        return pixelsThatDiffer (before, pictureOf (window, name).getClippedImage (belowTheButton)) > 2000;
-    };
+    { return pixelsThatDiffer (before, pictureOf (window, name).getClippedImage (belowTheButton)) > 2000; };
 
     bool opened = false;
 

@@ -17,7 +17,7 @@ constexpr int blockSize = 512;
 constexpr int loops = 4;
 constexpr double tempo = 120.0;
 constexpr int clipLength = (int) (sampleRate * 4 * 60.0 / tempo); // one 4/4 bar
-constexpr int tail = (int) (sampleRate * 0.1);                     // to hear the last release
+constexpr int tail = (int) (sampleRate * 0.1);                    // to hear the last release
 constexpr int channel = 1;
 constexpr int note = 60;
 

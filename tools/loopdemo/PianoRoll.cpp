@@ -82,7 +82,8 @@ juce::Image PianoRoll::draw (const std::vector<TimedMessage>& input, const std::
 
     const auto plotLeft = margin + keyColumn;
     const auto plotWidth = width - plotLeft - margin;
-    const auto xOf = [&] (juce::int64 sample) { return (float) plotLeft + (float) plotWidth * (float) sample / (float) juce::jmax ((juce::int64) 1, length); };
+    const auto xOf = [&] (juce::int64 sample)
+    { return (float) plotLeft + (float) plotWidth * (float) sample / (float) juce::jmax ((juce::int64) 1, length); };
     const auto keyHeight = (float) laneHeight / (float) (highKey - lowKey + 1);
 
     const auto drawLane = [&] (int top, const juce::String& title, const std::vector<Note>& notes, juce::Colour colour)
@@ -91,7 +92,8 @@ juce::Image PianoRoll::draw (const std::vector<TimedMessage>& input, const std::
         g.setFont (juce::Font (16.0f, juce::Font::bold));
         g.drawText (title, plotLeft, top, plotWidth, titleHeight, juce::Justification::centredLeft);
 
-        const juce::Rectangle<float> area ((float) plotLeft, (float) (top + titleHeight), (float) plotWidth, (float) laneHeight);
+        const juce::Rectangle<float> area ((float) plotLeft, (float) (top + titleHeight), (float) plotWidth,
+                                           (float) laneHeight);
         g.setColour (lane);
         g.fillRect (area);
 
@@ -120,7 +122,8 @@ juce::Image PianoRoll::draw (const std::vector<TimedMessage>& input, const std::
         for (const auto& n : notes)
         {
             const auto y = area.getBottom() - (float) (n.key - lowKey + 1) * keyHeight;
-            const juce::Rectangle<float> bar (xOf (n.start), y + 1.0f, juce::jmax (2.0f, xOf (n.end) - xOf (n.start) - 2.0f), keyHeight - 2.0f);
+            const juce::Rectangle<float> bar (xOf (n.start), y + 1.0f,
+                                              juce::jmax (2.0f, xOf (n.end) - xOf (n.start) - 2.0f), keyHeight - 2.0f);
             g.setColour (colour);
             g.fillRoundedRectangle (bar, 2.0f);
             g.setColour (attack);

@@ -94,7 +94,8 @@ int dataBytesOf (uint8_t status) noexcept
 
 juce::String checkTrack (Reader track, int number)
 {
-    const auto where = [&] (size_t offset) { return "track " + juce::String (number) + " at byte " + juce::String ((juce::int64) offset) + ": "; };
+    const auto where = [&] (size_t offset)
+    { return "track " + juce::String (number) + " at byte " + juce::String ((juce::int64) offset) + ": "; };
     uint8_t runningStatus = 0;
 
     while (track.remaining() > 0)
@@ -164,7 +165,8 @@ juce::String checkTrack (Reader track, int number)
             uint8_t type = 0;
             uint32_t length = 0;
 
-            if (! track.read (type) || type >= 0x80 || ! track.readVariableLength (length) || track.remaining() < length)
+            if (! track.read (type) || type >= 0x80 || ! track.readVariableLength (length)
+                || track.remaining() < length)
                 return where (eventStart) + "a meta event runs past the end of its track";
 
             if (type == 0x51 && length != 3)
@@ -186,7 +188,8 @@ juce::String checkTrack (Reader track, int number)
         if (first == 0xf7)
             return where (eventStart) + "system exclusive continuation packets are not supported";
 
-        return where (eventStart) + "status byte 0x" + juce::String::toHexString ((int) first) + " has no place in a MIDI file";
+        return where (eventStart) + "status byte 0x" + juce::String::toHexString ((int) first)
+               + " has no place in a MIDI file";
     }
 
     return "track " + juce::String (number) + " has no End of Track event (is its chunk length wrong?)";
@@ -228,14 +231,17 @@ juce::String MidiFileChecker::check (const void* data, size_t size)
         const auto chunkStart = file.position();
 
         if (! file.readBigEndian (4, id) || ! file.readBigEndian (4, length))
-            return "the file is cut short: track " + juce::String ((int) track) + " of " + juce::String ((int) numTracks) + " is missing";
+            return "the file is cut short: track " + juce::String ((int) track) + " of "
+                   + juce::String ((int) numTracks) + " is missing";
 
         if (id != 0x4d54726b) // "MTrk"
-            return "chunk '" + chunkName (id) + "' at byte " + juce::String ((juce::int64) chunkStart) + " where track " + juce::String ((int) track) + " should be";
+            return "chunk '" + chunkName (id) + "' at byte " + juce::String ((juce::int64) chunkStart) + " where track "
+                   + juce::String ((int) track) + " should be";
 
         if (file.remaining() < length)
-            return "the file is cut short: track " + juce::String ((int) track) + " announces " + juce::String ((juce::int64) length)
-                   + " bytes, " + juce::String ((juce::int64) file.remaining()) + " are left";
+            return "the file is cut short: track " + juce::String ((int) track) + " announces "
+                   + juce::String ((juce::int64) length) + " bytes, " + juce::String ((juce::int64) file.remaining())
+                   + " are left";
 
         auto error = checkTrack (Reader (file.here(), length), (int) track);
 

@@ -39,7 +39,8 @@ std::vector<FileEvent> playedEvents (const juce::MidiFile& file)
             if (reachesPlugin (holder->message))
                 events.push_back ({ holder->message.getTimeStamp(), &holder->message });
 
-    std::stable_sort (events.begin(), events.end(), [] (const FileEvent& a, const FileEvent& b)
+    std::stable_sort (events.begin(), events.end(),
+                      [] (const FileEvent& a, const FileEvent& b)
                       {
                           const auto rank = [] (const FileEvent& e) { return e.message->isNoteOff() ? 0 : 1; };
                           return a.tick != b.tick ? a.tick < b.tick : rank (a) < rank (b);
@@ -95,7 +96,8 @@ MidiFileLoop::Result MidiFileLoop::run (const void* smf, size_t size, int loops)
         return { "too many events: " + juce::String ((juce::int64) events.size()) + " × " + juce::String (loops)
                  + " loops is more than " + juce::String ((juce::int64) maxPlayedEvents) };
 
-    if (loopSeconds * loops > maxPlaySeconds || loopTicks * (loops + 1) > (double) (std::numeric_limits<int>::max() / 2))
+    if (loopSeconds * loops > maxPlaySeconds
+        || loopTicks * (loops + 1) > (double) (std::numeric_limits<int>::max() / 2))
         return { "the loops would last longer than " + juce::String ((int) (maxPlaySeconds / 3600)) + " hours" };
 
     const auto toSample = [] (double seconds) { return (juce::int64) std::llround (seconds * sampleRate); };

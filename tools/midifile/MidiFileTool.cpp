@@ -60,7 +60,8 @@ int main (int argc, char** argv)
         return fail (in.getFullPathName() + ": no such file");
 
     if (in.getSize() > (juce::int64) MidiFileLoop::maxFileBytes)
-        return fail (in.getFullPathName() + ": larger than " + juce::String ((int) (MidiFileLoop::maxFileBytes >> 20)) + " MB");
+        return fail (in.getFullPathName() + ": larger than " + juce::String ((int) (MidiFileLoop::maxFileBytes >> 20))
+                     + " MB");
 
     juce::MemoryBlock data;
 
@@ -90,7 +91,7 @@ int main (int argc, char** argv)
         noteOnsOut += e.message.isNoteOn() ? 1 : 0;
 
     std::cout << "Played " << in.getFileName() << " (type " << result.fileType << ") " << loops << " time"
-              << (loops == 1 ? "" : "s") << ": " << noteOnsIn << " note-ons in, " << noteOnsOut
-              << " out; wrote " << out.getFullPathName() << "\n";
+              << (loops == 1 ? "" : "s") << ": " << noteOnsIn << " note-ons in, " << noteOnsOut << " out; wrote "
+              << out.getFullPathName() << "\n";
     return 0;
 }

@@ -73,8 +73,7 @@ bool render (int percentage, const juce::File& folder)
     TarnelEditor editor (processor);
 
     // As a host resizing the window: the editor adopts the size as its scale.
-    editor.setSize (TarnelEditor::logicalWidth * percentage / 100,
-                    TarnelEditor::logicalHeight * percentage / 100);
+    editor.setSize (TarnelEditor::logicalWidth * percentage / 100, TarnelEditor::logicalHeight * percentage / 100);
 
     return writePicture (editor, folder.getChildFile ("editor-" + juce::String (percentage) + ".png"));
 }
@@ -139,10 +138,9 @@ bool renderSupport (const juce::String& state, const juce::File& folder)
         for (auto* field : dialog.getChildren())
         {
             if (auto* text = dynamic_cast<juce::TextEditor*> (field))
-                text->insertTextAtCaret (text->isMultiLine()
-                                             ? "After the loop restarts, the pad holds but the strings "
-                                               "retrigger. Tarnel 1.3.4 in the first slot."
-                                             : "alex@example.com");
+                text->insertTextAtCaret (text->isMultiLine() ? "After the loop restarts, the pad holds but the strings "
+                                                               "retrigger. Tarnel 1.3.4 in the first slot."
+                                                             : "alex@example.com");
 
             if (auto* toggle = dynamic_cast<juce::ToggleButton*> (field))
                 toggle->setToggleState (true, juce::dontSendNotification);
@@ -154,7 +152,8 @@ bool renderSupport (const juce::String& state, const juce::File& folder)
         juce::Button* send = nullptr;
 
         for (auto* child : dialog.getChildren())
-            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Send to KELVOR")
+            if (auto* button = dynamic_cast<juce::TextButton*> (child);
+                button != nullptr && button->getButtonText() == "Send to KELVOR")
                 send = button;
 
         if (send == nullptr)

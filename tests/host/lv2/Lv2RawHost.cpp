@@ -23,17 +23,17 @@ namespace
 {
 MidiEvent on (int channel, int note, int velocity, int frame)
 {
-    return {frame, {(uint8_t)(0x90 | (channel - 1)), (uint8_t)note, (uint8_t)velocity}};
+    return { frame, { (uint8_t) (0x90 | (channel - 1)), (uint8_t) note, (uint8_t) velocity } };
 }
 
 MidiEvent off (int channel, int note, int velocity, int frame)
 {
-    return {frame, {(uint8_t)(0x80 | (channel - 1)), (uint8_t)note, (uint8_t)velocity}};
+    return { frame, { (uint8_t) (0x80 | (channel - 1)), (uint8_t) note, (uint8_t) velocity } };
 }
 
 MidiEvent cc (int channel, int number, int value, int frame)
 {
-    return {frame, {(uint8_t)(0xb0 | (channel - 1)), (uint8_t)number, (uint8_t)value}};
+    return { frame, { (uint8_t) (0xb0 | (channel - 1)), (uint8_t) number, (uint8_t) value } };
 }
 
 std::string describe (const std::vector<MidiEvent>& events)
@@ -48,8 +48,8 @@ std::string describe (const std::vector<MidiEvent>& events)
         const auto& e = events[i];
         const auto kind = e.bytes[0] & 0xf0;
         const char* name = kind == 0x90 ? "on" : kind == 0x80 ? "off" : kind == 0xb0 ? "cc" : "other";
-        text << (i > 0 ? " " : "") << name << ' ' << (e.bytes[0] & 0x0f) + 1 << '/' << (int)e.bytes[1] << '/'
-             << (int)e.bytes[2] << '@' << e.frame;
+        text << (i > 0 ? " " : "") << name << ' ' << (e.bytes[0] & 0x0f) + 1 << '/' << (int) e.bytes[1] << '/'
+             << (int) e.bytes[2] << '@' << e.frame;
     }
 
     return text.str();
@@ -59,10 +59,10 @@ std::string describe (const std::vector<MidiEvent>& events)
 struct Step
 {
     int numFrames;
-    std::vector<MidiEvent> events{};
+    std::vector<MidiEvent> events {};
 };
 
-const Step reactivate{0};
+const Step reactivate { 0 };
 
 struct Row
 {
@@ -74,7 +74,7 @@ struct Row
 std::vector<Step> withEmptyBlocks (std::vector<Step> steps, int count, int numFrames)
 {
     for (int i = 0; i < count; ++i)
-        steps.push_back ({numFrames});
+        steps.push_back ({ numFrames });
 
     return steps;
 }
@@ -93,61 +93,67 @@ std::string dashes (int count)
 std::vector<Row> rows()
 {
     return {
-        {"loop point splits the block",
-         {{512, {on (1, 60, 100, 0)}},
-          {370, {off (1, 60, 64, 369)}},
-          {142, {on (1, 60, 90, 0)}},
-          {512},
-          {512, {off (1, 60, 64, 100)}},
-          {512},
-          {512},
-          {512}},
-         "on 1/60/100@0 | - | - | - | - | - | - | off 1/60/64@4"},
+        { "loop point splits the block",
+          { { 512, { on (1, 60, 100, 0) } },
+            { 370, { off (1, 60, 64, 369) } },
+            { 142, { on (1, 60, 90, 0) } },
+            { 512 },
+            { 512, { off (1, 60, 64, 100) } },
+            { 512 },
+            { 512 },
+            { 512 } },
+          "on 1/60/100@0 | - | - | - | - | - | - | off 1/60/64@4" },
 
-        {"note-off and note-on of the key at one frame",
-         {{512, {on (1, 60, 100, 0)}}, {512, {off (1, 60, 64, 200), on (1, 60, 90, 200)}}, {512}},
-         "on 1/60/100@0 | - | -"},
+        { "note-off and note-on of the key at one frame",
+          { { 512, { on (1, 60, 100, 0) } }, { 512, { off (1, 60, 64, 200), on (1, 60, 90, 200) } }, { 512 } },
+          "on 1/60/100@0 | - | -" },
 
-        {"note-on before the note-off on one frame",
-         {{512, {on (1, 60, 100, 0)}},
-          {512, {on (1, 60, 90, 200), off (1, 60, 64, 200)}},
-          {512, {off (1, 60, 64, 500)}},
-          {512},
-          {512},
-          {512}},
-         "on 1/60/100@0 | - | - | - | - | off 1/60/64@404"},
+        { "note-on before the note-off on one frame",
+          { { 512, { on (1, 60, 100, 0) } },
+            { 512, { on (1, 60, 90, 200), off (1, 60, 64, 200) } },
+            { 512, { off (1, 60, 64, 500) } },
+            { 512 },
+            { 512 },
+            { 512 } },
+          "on 1/60/100@0 | - | - | - | - | off 1/60/64@404" },
 
-        {"controller, then note-off and note-on at one time",
-         {{512, {on (1, 60, 100, 0), cc (1, 64, 127, 0)}},
-          {512, {cc (1, 64, 0, 256), off (1, 60, 64, 256), on (1, 60, 90, 256)}},
-          {512}},
-         "on 1/60/100@0 cc 1/64/127@0 | cc 1/64/0@256 | -"},
+        { "controller, then note-off and note-on at one time",
+          { { 512, { on (1, 60, 100, 0), cc (1, 64, 127, 0) } },
+            { 512, { cc (1, 64, 0, 256), off (1, 60, 64, 256), on (1, 60, 90, 256) } },
+            { 512 } },
+          "on 1/60/100@0 cc 1/64/127@0 | cc 1/64/0@256 | -" },
 
-        {"All Notes Off and a note-on at one frame",
-         {{512, {on (1, 60, 100, 0), on (2, 64, 100, 0)}},
-          {512, {off (1, 60, 64, 100), cc (1, 123, 0, 300), on (1, 60, 90, 300)}},
-          {512}},
-         "on 1/60/100@0 on 2/64/100@0 | off 1/60/0@300 off 2/64/0@300 cc 1/123/0@300 on 1/60/90@300 | -"},
+        { "All Notes Off and a note-on at one frame",
+          { { 512, { on (1, 60, 100, 0), on (2, 64, 100, 0) } },
+            { 512, { off (1, 60, 64, 100), cc (1, 123, 0, 300), on (1, 60, 90, 300) } },
+            { 512 } },
+          "on 1/60/100@0 on 2/64/100@0 | off 1/60/0@300 off 2/64/0@300 cc 1/123/0@300 on 1/60/90@300 | -" },
 
-        {"32-frame blocks",
-         withEmptyBlocks ({{32, {on (1, 60, 100, 0)}},
-                           {32, {off (1, 60, 64, 31)}},
-                           {32, {on (1, 60, 90, 5)}},
-                           {32, {off (1, 60, 64, 31)}}},
-                          45, 32),
-         "on 1/60/100@0 | - | - | -" + dashes (44) + " | off 1/60/64@31"},
+        { "32-frame blocks",
+          withEmptyBlocks ({ { 32, { on (1, 60, 100, 0) } },
+                             { 32, { off (1, 60, 64, 31) } },
+                             { 32, { on (1, 60, 90, 5) } },
+                             { 32, { off (1, 60, 64, 31) } } },
+                           45, 32),
+          "on 1/60/100@0 | - | - | -" + dashes (44) + " | off 1/60/64@31" },
 
-        {"deactivated and activated with a note-off held",
-         {{512, {on (1, 60, 100, 0)}}, {512, {off (1, 60, 64, 500)}}, reactivate, {512}, {512}, {512}, {512}},
-         "on 1/60/100@0 | - | - | - | off 1/60/64@404 | -"},
+        { "deactivated and activated with a note-off held",
+          { { 512, { on (1, 60, 100, 0) } },
+            { 512, { off (1, 60, 64, 500) } },
+            reactivate,
+            { 512 },
+            { 512 },
+            { 512 },
+            { 512 } },
+          "on 1/60/100@0 | - | - | - | off 1/60/64@404 | -" },
 
-        {"MPE: one key on several channels never merges",
-         {{512, {on (2, 60, 100, 0)}},
-          {512, {off (2, 60, 64, 100), on (3, 60, 90, 110)}},
-          {512},
-          {512},
-          {512}},
-         "on 2/60/100@0 | on 3/60/90@110 | - | - | off 2/60/64@4"},
+        { "MPE: one key on several channels never merges",
+          { { 512, { on (2, 60, 100, 0) } },
+            { 512, { off (2, 60, 64, 100), on (3, 60, 90, 110) } },
+            { 512 },
+            { 512 },
+            { 512 } },
+          "on 2/60/100@0 | on 3/60/90@110 | - | - | off 2/60/64@4" },
     };
 }
 // LV2 hosts free an instance on their own thread, while the framework's message thread may be
@@ -167,7 +173,7 @@ int runTeardown (const char* bundle, int rounds)
 
         for (int block = 0; std::chrono::steady_clock::now() < end; ++block)
         {
-            plugin.run (512, {block % 2 == 0 ? on (1, 60, 100, 0) : off (1, 60, 64, 0)});
+            plugin.run (512, { block % 2 == 0 ? on (1, 60, 100, 0) : off (1, 60, 64, 0) });
 
             if (block > 500)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -232,14 +238,14 @@ int main (int argc, char* argv[])
         const auto passed = actual == row.expected;
         std::cout << (passed ? "[  OK  ] " : "[FAILED] ") << row.name << std::endl;
 
-        if (!passed)
+        if (! passed)
         {
             std::cout << "    expected: " << row.expected << "\n    actual:   " << actual << "\n";
             ++failures;
         }
     }
 
-    std::cout << (int)rows().size() - failures << " passed, " << failures << " failed\n";
+    std::cout << (int) rows().size() - failures << " passed, " << failures << " failed\n";
     std::filesystem::remove_all (home);
     return failures == 0 ? 0 : 1;
 }

@@ -18,7 +18,7 @@ constexpr size_t sequenceBytes = 1 << 16;
 } // namespace
 
 Lv2RawPlugin::Lv2RawPlugin (const std::string& bundlePath, double sampleRate, int maxBlockSize)
-    : minBlockLength (1), maxBlockLength (maxBlockSize), sequenceSize ((int32_t)sequenceBytes)
+    : minBlockLength (1), maxBlockLength (maxBlockSize), sequenceSize ((int32_t) sequenceBytes)
 {
     midiEvent = map (LV2_MIDI__MidiEvent);
     sequence = map (LV2_ATOM__Sequence);
@@ -29,13 +29,14 @@ Lv2RawPlugin::Lv2RawPlugin (const std::string& bundlePath, double sampleRate, in
     floatType = map (LV2_ATOM__Float);
 
     const auto intType = map (LV2_ATOM__Int);
-    options[0] = {LV2_OPTIONS_INSTANCE, 0,       map (LV2_BUF_SIZE__minBlockLength),
-                  sizeof (int32_t),     intType, &minBlockLength};
-    options[1] = {LV2_OPTIONS_INSTANCE, 0,       map (LV2_BUF_SIZE__maxBlockLength),
-                  sizeof (int32_t),     intType, &maxBlockLength};
-    options[2] = {LV2_OPTIONS_INSTANCE, 0,       map (LV2_BUF_SIZE__sequenceSize),
-                  sizeof (int32_t),     intType, &sequenceSize};
-    options[3] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+    options[0] = { LV2_OPTIONS_INSTANCE, 0,       map (LV2_BUF_SIZE__minBlockLength),
+                   sizeof (int32_t),     intType, &minBlockLength };
+    options[1] = { LV2_OPTIONS_INSTANCE, 0,       map (LV2_BUF_SIZE__maxBlockLength),
+                   sizeof (int32_t),     intType, &maxBlockLength };
+    options[2] = {
+        LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__sequenceSize), sizeof (int32_t), intType, &sequenceSize
+    };
+    options[3] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
 
     world = lilv_world_new();
     auto* bundleUri = lilv_new_file_uri (world, nullptr, (bundlePath + "/").c_str());
@@ -112,11 +113,11 @@ std::vector<MidiEvent> Lv2RawPlugin::run (int numFrames, const std::vector<MidiE
             LV2_Atom_Object_Body body;
             LV2_Atom_Property_Body property;
             float value;
-        } update{};
+        } update {};
 
         update.event.time.frames = 0;
         update.event.body.type = object;
-        update.event.body.size = (uint32_t)(sizeof (update) - sizeof (LV2_Atom_Event));
+        update.event.body.size = (uint32_t) (sizeof (update) - sizeof (LV2_Atom_Event));
         update.body.otype = position;
         update.property.key = speed;
         update.property.value.type = floatType;
@@ -124,28 +125,28 @@ std::vector<MidiEvent> Lv2RawPlugin::run (int numFrames, const std::vector<MidiE
         update.value = pendingSpeed;
 
         std::memcpy (LV2_ATOM_CONTENTS (LV2_Atom_Sequence, in), &update, sizeof (update));
-        in->atom.size += (uint32_t)lv2_atom_pad_size (sizeof (update));
+        in->atom.size += (uint32_t) lv2_atom_pad_size (sizeof (update));
         pendingSpeed = -1.0f;
     }
 
     for (const auto& event : input)
     {
-        auto* e = reinterpret_cast<LV2_Atom_Event*> (
-            reinterpret_cast<uint8_t*> (LV2_ATOM_CONTENTS (LV2_Atom_Sequence, in)) +
-            lv2_atom_pad_size (in->atom.size - sizeof (LV2_Atom_Sequence_Body)));
+        auto* e =
+            reinterpret_cast<LV2_Atom_Event*> (reinterpret_cast<uint8_t*> (LV2_ATOM_CONTENTS (LV2_Atom_Sequence, in))
+                                               + lv2_atom_pad_size (in->atom.size - sizeof (LV2_Atom_Sequence_Body)));
         e->time.frames = event.frame;
         e->body.type = midiEvent;
-        e->body.size = (uint32_t)event.bytes.size();
+        e->body.size = (uint32_t) event.bytes.size();
         std::memcpy (LV2_ATOM_BODY (&e->body), event.bytes.data(), event.bytes.size());
-        in->atom.size += (uint32_t)lv2_atom_pad_size (sizeof (LV2_Atom_Event) + e->body.size);
+        in->atom.size += (uint32_t) lv2_atom_pad_size (sizeof (LV2_Atom_Event) + e->body.size);
     }
 
     // The host tells the plug-in how much room the output has, as an empty chunk that size.
     auto* out = reinterpret_cast<LV2_Atom_Sequence*> (outputSequence.data());
     out->atom.type = chunk;
-    out->atom.size = (uint32_t)(sequenceBytes - sizeof (LV2_Atom));
+    out->atom.size = (uint32_t) (sequenceBytes - sizeof (LV2_Atom));
 
-    lilv_instance_run (instance, (uint32_t)numFrames);
+    lilv_instance_run (instance, (uint32_t) numFrames);
 
     std::vector<MidiEvent> result;
 
@@ -157,9 +158,8 @@ std::vector<MidiEvent> Lv2RawPlugin::run (int numFrames, const std::vector<MidiE
         if (e->body.type != midiEvent || e->body.size == 0)
             continue;
 
-        MidiEvent event{e->time.frames, {}};
-        std::memcpy (event.bytes.data(), LV2_ATOM_BODY (&e->body),
-                     std::min<size_t> (e->body.size, event.bytes.size()));
+        MidiEvent event { e->time.frames, {} };
+        std::memcpy (event.bytes.data(), LV2_ATOM_BODY (&e->body), std::min<size_t> (e->body.size, event.bytes.size()));
         result.push_back (event);
     }
 
@@ -172,10 +172,10 @@ LV2_URID Lv2RawPlugin::map (const char* uri)
 
     for (size_t i = 0; i < uris.size(); ++i)
         if (uris[i] == uri)
-            return (LV2_URID)(i + 1);
+            return (LV2_URID) (i + 1);
 
     uris.emplace_back (uri);
-    return (LV2_URID)uris.size();
+    return (LV2_URID) uris.size();
 }
 
 LV2_URID Lv2RawPlugin::mapUri (LV2_URID_Map_Handle handle, const char* uri)

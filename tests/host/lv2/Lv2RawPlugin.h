@@ -47,13 +47,13 @@ private:
     std::mutex mapLock;
     std::vector<std::string> uris;
 
-    LV2_URID_Map uridMap{this, mapUri};
-    LV2_Feature mapFeature{LV2_URID__map, &uridMap};
+    LV2_URID_Map uridMap { this, mapUri };
+    LV2_Feature mapFeature { LV2_URID__map, &uridMap };
     int32_t minBlockLength = 0, maxBlockLength = 0, sequenceSize = 0;
-    std::array<LV2_Options_Option, 4> options{};
-    LV2_Feature optionsFeature{LV2_OPTIONS__options, options.data()};
-    LV2_Feature boundedFeature{"http://lv2plug.in/ns/ext/buf-size#boundedBlockLength", nullptr};
-    std::array<const LV2_Feature*, 4> features{&mapFeature, &optionsFeature, &boundedFeature, nullptr};
+    std::array<LV2_Options_Option, 4> options {};
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, options.data() };
+    LV2_Feature boundedFeature { "http://lv2plug.in/ns/ext/buf-size#boundedBlockLength", nullptr };
+    std::array<const LV2_Feature*, 4> features { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
 
     LilvWorld* world = nullptr;
     LilvInstance* instance = nullptr;

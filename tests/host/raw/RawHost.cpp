@@ -29,17 +29,17 @@ namespace
 {
 MidiEvent on (int channel, int note, int velocity, int offset)
 {
-    return {MidiEvent::Kind::noteOn, channel, note, velocity, offset};
+    return { MidiEvent::Kind::noteOn, channel, note, velocity, offset };
 }
 
 MidiEvent off (int channel, int note, int velocity, int offset)
 {
-    return {MidiEvent::Kind::noteOff, channel, note, velocity, offset};
+    return { MidiEvent::Kind::noteOff, channel, note, velocity, offset };
 }
 
 MidiEvent cc (int channel, int number, int value, int offset)
 {
-    return {MidiEvent::Kind::controller, channel, number, value, offset};
+    return { MidiEvent::Kind::controller, channel, number, value, offset };
 }
 
 std::string describe (const std::vector<MidiEvent>& events)
@@ -55,9 +55,7 @@ std::string describe (const std::vector<MidiEvent>& events)
         int ons = 0, offs = 0, controllers = 0;
 
         for (const auto& e : events)
-            (e.kind == MidiEvent::Kind::noteOn    ? ons
-             : e.kind == MidiEvent::Kind::noteOff ? offs
-                                                  : controllers)++;
+            (e.kind == MidiEvent::Kind::noteOn ? ons : e.kind == MidiEvent::Kind::noteOff ? offs : controllers)++;
 
         text << events.size() << " events: " << ons << " on, " << offs << " off, " << controllers << " cc";
         return text.str();
@@ -66,11 +64,8 @@ std::string describe (const std::vector<MidiEvent>& events)
     for (size_t i = 0; i < events.size(); ++i)
     {
         const auto& e = events[i];
-        const char* kind = e.kind == MidiEvent::Kind::noteOn    ? "on"
-                           : e.kind == MidiEvent::Kind::noteOff ? "off"
-                                                                : "cc";
-        text << (i > 0 ? " " : "") << kind << ' ' << e.channel << '/' << e.number << '/' << e.value << '@'
-             << e.offset;
+        const char* kind = e.kind == MidiEvent::Kind::noteOn ? "on" : e.kind == MidiEvent::Kind::noteOff ? "off" : "cc";
+        text << (i > 0 ? " " : "") << kind << ' ' << e.channel << '/' << e.number << '/' << e.value << '@' << e.offset;
     }
 
     return text.str();
@@ -94,36 +89,36 @@ struct Step
 
     Kind kind;
     int numSamples = 0;
-    std::vector<MidiEvent> events{};
+    std::vector<MidiEvent> events {};
     double sampleRate = 0;
     int maxBlockSize = 0;
 };
 
 Step block (int numSamples, std::vector<MidiEvent> events = {})
 {
-    return {Step::Kind::block, numSamples, std::move (events)};
+    return { Step::Kind::block, numSamples, std::move (events) };
 }
 
 Step flush (std::vector<MidiEvent> events = {})
 {
-    return {Step::Kind::flush, 0, std::move (events)};
+    return { Step::Kind::flush, 0, std::move (events) };
 }
 
 Step reactivate (double sampleRate, int maxBlockSize)
 {
-    return {Step::Kind::reactivate, 0, {}, sampleRate, maxBlockSize};
+    return { Step::Kind::reactivate, 0, {}, sampleRate, maxBlockSize };
 }
 
 Step arrangeOutputs (int numBuses)
 {
-    return {Step::Kind::arrangeOutputs, numBuses};
+    return { Step::Kind::arrangeOutputs, numBuses };
 }
 
-const Step listParameters{Step::Kind::listParameters};
-const Step processingOff{Step::Kind::processingOff};
-const Step processingOn{Step::Kind::processingOn};
-const Step bypassOn{Step::Kind::bypassOn};
-const Step bypassOff{Step::Kind::bypassOff};
+const Step listParameters { Step::Kind::listParameters };
+const Step processingOff { Step::Kind::processingOff };
+const Step processingOn { Step::Kind::processingOn };
+const Step bypassOn { Step::Kind::bypassOn };
+const Step bypassOff { Step::Kind::bypassOff };
 
 struct Row
 {
@@ -139,7 +134,7 @@ struct Row
 
 std::vector<Step> repeat (int count, const Step& step)
 {
-    return std::vector<Step> ((size_t)count, step);
+    return std::vector<Step> ((size_t) count, step);
 }
 
 // Every key of every channel struck at once.
@@ -179,196 +174,195 @@ std::vector<Step> join (std::initializer_list<std::vector<Step>> parts)
 std::vector<Row> rows()
 {
     return {
-        {"loop point splits the block",
-         "Reaper",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0)}), block (370, {off (1, 60, 64, 369)}),
-          block (142, {on (1, 60, 90, 0)}), block (512), block (512, {off (1, 60, 64, 100)}), block (512),
-          block (512), block (512)},
-         "on 1/60/100@0 | - | - | - | - | - | - | off 1/60/64@4"},
+        { "loop point splits the block",
+          "Reaper",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0) }), block (370, { off (1, 60, 64, 369) }),
+            block (142, { on (1, 60, 90, 0) }), block (512), block (512, { off (1, 60, 64, 100) }), block (512),
+            block (512), block (512) },
+          "on 1/60/100@0 | - | - | - | - | - | - | off 1/60/64@4" },
 
-        {"loop point splits the block, both at its start",
-         "Reaper",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0)}), block (370),
-          block (142, {off (1, 60, 64, 0), on (1, 60, 90, 0)}), block (512)},
-         "on 1/60/100@0 | - | - | -"},
+        { "loop point splits the block, both at its start",
+          "Reaper",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0) }), block (370), block (142, { off (1, 60, 64, 0), on (1, 60, 90, 0) }),
+            block (512) },
+          "on 1/60/100@0 | - | - | -" },
 
-        {"note-off and note-on of the key at one sample",
-         "Cubase",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0)}), block (512, {off (1, 60, 64, 200), on (1, 60, 90, 200)}),
-          block (512)},
-         "on 1/60/100@0 | - | -"},
+        { "note-off and note-on of the key at one sample",
+          "Cubase",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0) }), block (512, { off (1, 60, 64, 200), on (1, 60, 90, 200) }),
+            block (512) },
+          "on 1/60/100@0 | - | -" },
 
-        {"note-off a tick early",
-         "Qtractor",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0)}), block (512, {off (1, 60, 64, 190), on (1, 60, 90, 200)}),
-          block (512)},
-         "on 1/60/100@0 | - | -"},
+        { "note-off a tick early",
+          "Qtractor",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0) }), block (512, { off (1, 60, 64, 190), on (1, 60, 90, 200) }),
+            block (512) },
+          "on 1/60/100@0 | - | -" },
 
-        {"note-on merged before the note-off on one frame",
-         "Qtractor",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0)}), block (512, {on (1, 60, 90, 200), off (1, 60, 64, 200)}),
-          block (512, {off (1, 60, 64, 500)}), block (512), block (512), block (512)},
-         "on 1/60/100@0 | - | - | - | - | off 1/60/64@404"},
+        { "note-on merged before the note-off on one frame",
+          "Qtractor",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0) }), block (512, { on (1, 60, 90, 200), off (1, 60, 64, 200) }),
+            block (512, { off (1, 60, 64, 500) }), block (512), block (512), block (512) },
+          "on 1/60/100@0 | - | - | - | - | off 1/60/64@404" },
 
-        {"controller, then note-off and note-on at one time",
-         "Ardour",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0), cc (1, 64, 127, 0)}),
-          block (512, {cc (1, 64, 0, 256), off (1, 60, 64, 256), on (1, 60, 90, 256)}), block (512)},
-         "cc 1/64/127@0 on 1/60/100@0 | cc 1/64/0@256 | -"},
+        { "controller, then note-off and note-on at one time",
+          "Ardour",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0), cc (1, 64, 127, 0) }),
+            block (512, { cc (1, 64, 0, 256), off (1, 60, 64, 256), on (1, 60, 90, 256) }), block (512) },
+          "cc 1/64/127@0 on 1/60/100@0 | cc 1/64/0@256 | -" },
 
-        {"All Notes Off and a note-on at one sample",
-         "a notation program",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0), on (2, 64, 100, 0)}),
-          block (512, {off (1, 60, 64, 100), cc (1, 123, 0, 300), on (1, 60, 90, 300)}), block (512)},
-         "on 1/60/100@0 on 2/64/100@0 | off 1/60/0@300 off 2/64/0@300 cc 1/123/0@300 on 1/60/90@300 | -"},
+        { "All Notes Off and a note-on at one sample",
+          "a notation program",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0), on (2, 64, 100, 0) }),
+            block (512, { off (1, 60, 64, 100), cc (1, 123, 0, 300), on (1, 60, 90, 300) }), block (512) },
+          "on 1/60/100@0 on 2/64/100@0 | off 1/60/0@300 off 2/64/0@300 cc 1/123/0@300 on 1/60/90@300 | -" },
 
-        {"32-sample blocks", "a low-latency live setup", 48000, 32,
-         join ({{block (32, {on (1, 60, 100, 0)}), block (32, {off (1, 60, 64, 31)}),
-                 block (32, {on (1, 60, 90, 5)}), block (32, {off (1, 60, 64, 31)})},
-                repeat (44, block (32)),
-                {block (32)}}),
-         "on 1/60/100@0 | - | - | -" +
-             []
-             {
-                 std::string s;
-                 for (int i = 0; i < 44; ++i)
-                     s += " | -";
-                 return s;
-             }() +
-             " | off 1/60/64@31"},
+        { "32-sample blocks", "a low-latency live setup", 48000, 32,
+          join ({ { block (32, { on (1, 60, 100, 0) }), block (32, { off (1, 60, 64, 31) }),
+                    block (32, { on (1, 60, 90, 5) }), block (32, { off (1, 60, 64, 31) }) },
+                  repeat (44, block (32)),
+                  { block (32) } }),
+          "on 1/60/100@0 | - | - | -" +
+              []
+              {
+                  std::string s;
+                  for (int i = 0; i < 44; ++i)
+                      s += " | -";
+                  return s;
+              }()
+              + " | off 1/60/64@31" },
 
-        {"a 4,096-sample block",
-         "offline rendering",
-         48000,
-         4096,
-         {block (4096,
-                 {on (1, 60, 100, 0), off (1, 60, 64, 1000), on (1, 60, 90, 2000), off (1, 60, 64, 3000)}),
-          block (4096)},
-         "on 1/60/100@0 | off 1/60/64@344"},
+        { "a 4,096-sample block",
+          "offline rendering",
+          48000,
+          4096,
+          { block (4096, { on (1, 60, 100, 0), off (1, 60, 64, 1000), on (1, 60, 90, 2000), off (1, 60, 64, 3000) }),
+            block (4096) },
+          "on 1/60/100@0 | off 1/60/64@344" },
 
-        {"offsets negative and past the block",
-         "a host with an off-by-one",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, -5), on (1, 62, 100, 512)}), block (512, {off (1, 60, 64, 600)}),
-          block (512), block (512), block (512)},
-         "on 1/60/100@0 on 1/62/100@511 | - | - | - | off 1/60/64@415"},
+        { "offsets negative and past the block",
+          "a host with an off-by-one",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, -5), on (1, 62, 100, 512) }), block (512, { off (1, 60, 64, 600) }),
+            block (512), block (512), block (512) },
+          "on 1/60/100@0 on 1/62/100@511 | - | - | - | off 1/60/64@415" },
 
-        {"more samples than prepared",
-         "a host that grows its block",
-         48000,
-         256,
-         {block (1024, {on (1, 60, 100, 10), off (1, 60, 64, 20), on (1, 60, 90, 1000)}),
-          block (2048, {off (1, 60, 64, 0)})},
-         "on 1/60/100@10 | off 1/60/64@1440"},
+        { "more samples than prepared",
+          "a host that grows its block",
+          48000,
+          256,
+          { block (1024, { on (1, 60, 100, 10), off (1, 60, 64, 20), on (1, 60, 90, 1000) }),
+            block (2048, { off (1, 60, 64, 0) }) },
+          "on 1/60/100@10 | off 1/60/64@1440" },
 
-        {"sample-rate change between activations",
-         "a DAW switching its audio device",
-         44100,
-         512,
-         {block (512, {on (1, 60, 100, 0)}), block (512, {off (1, 60, 64, 500)}), reactivate (96000, 512),
-          block (512, {on (1, 62, 100, 10), off (1, 62, 64, 20)}), block (512), block (512), block (512),
-          block (512), block (512), block (512)},
-         "on 1/60/100@0 | - | off 1/60/0@0 on 1/62/100@10 | - | - | - | - | off 1/62/64@340 | -"},
+        { "sample-rate change between activations",
+          "a DAW switching its audio device",
+          44100,
+          512,
+          { block (512, { on (1, 60, 100, 0) }), block (512, { off (1, 60, 64, 500) }), reactivate (96000, 512),
+            block (512, { on (1, 62, 100, 10), off (1, 62, 64, 20) }), block (512), block (512), block (512),
+            block (512), block (512), block (512) },
+          "on 1/60/100@0 | - | off 1/60/0@0 on 1/62/100@10 | - | - | - | - | off 1/62/64@340 | -" },
 
-        {"re-activation with a held note-off", "most DAWs on a buffer-size change", 48000, 512,
-         join ({{block (512, {on (1, 60, 100, 0)}), block (512, {off (1, 60, 64, 500)}),
-                 reactivate (48000, 1024)},
-                repeat (8, block (1024))}),
-         "on 1/60/100@0 | - | off 1/60/0@0 | - | - | - | - | - | - | -"},
+        { "re-activation with a held note-off", "most DAWs on a buffer-size change", 48000, 512,
+          join ({ { block (512, { on (1, 60, 100, 0) }), block (512, { off (1, 60, 64, 500) }),
+                    reactivate (48000, 1024) },
+                  repeat (8, block (1024)) }),
+          "on 1/60/100@0 | - | off 1/60/0@0 | - | - | - | - | - | - | -" },
 
-        {"re-activation with a sounding note",
-         "most DAWs on a buffer-size change",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0)}), reactivate (48000, 512), block (512),
-          block (512, {off (1, 60, 64, 0)}), block (512)},
-         "on 1/60/100@0 | off 1/60/0@0 | - | -"},
+        { "re-activation with a sounding note",
+          "most DAWs on a buffer-size change",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0) }), reactivate (48000, 512), block (512),
+            block (512, { off (1, 60, 64, 0) }), block (512) },
+          "on 1/60/100@0 | off 1/60/0@0 | - | -" },
 
-        {"host bypass on and off while notes are held",
-         "a DAW's bypass button",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0), on (1, 64, 100, 0)}), block (512, {off (1, 64, 64, 100)}),
-          bypassOn, block (512, {on (1, 67, 100, 20)}), bypassOff, block (512, {off (1, 67, 64, 30)}),
-          block (512, {on (1, 69, 100, 0)})},
-         "on 1/60/100@0 on 1/64/100@0 | - | off 1/60/0@0 off 1/64/0@0 on 1/67/100@20 | - | on 1/69/100@0"},
+        { "host bypass on and off while notes are held",
+          "a DAW's bypass button",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0), on (1, 64, 100, 0) }), block (512, { off (1, 64, 64, 100) }), bypassOn,
+            block (512, { on (1, 67, 100, 20) }), bypassOff, block (512, { off (1, 67, 64, 30) }),
+            block (512, { on (1, 69, 100, 0) }) },
+          "on 1/60/100@0 on 1/64/100@0 | - | off 1/60/0@0 off 1/64/0@0 on 1/67/100@20 | - | on 1/69/100@0" },
 
-        {"processing switched off while a note-off is held",
-         "a DAW stopping its engine",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0)}), block (512, {off (1, 60, 64, 500)}), processingOff, processingOn,
-          block (512), block (512), block (512), block (512)},
-         "on 1/60/100@0 | - | - | - | off 1/60/64@404 | -"},
+        { "processing switched off while a note-off is held",
+          "a DAW stopping its engine",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0) }), block (512, { off (1, 60, 64, 500) }), processingOff, processingOn,
+            block (512), block (512), block (512), block (512) },
+          "on 1/60/100@0 | - | - | - | off 1/60/64@404 | -" },
 
-        {"flush carrying a note-off",
-         "a DAW flushing parameters",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0)}), flush ({off (1, 60, 64, 0)}), block (512, {on (1, 60, 90, 10)}),
-          block (512), block (512, {off (1, 60, 64, 0)}), block (512), block (512), block (512)},
-         "on 1/60/100@0 | - | - | - | - | - | off 1/60/64@416 | -"},
+        { "flush carrying a note-off",
+          "a DAW flushing parameters",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0) }), flush ({ off (1, 60, 64, 0) }), block (512, { on (1, 60, 90, 10) }),
+            block (512), block (512, { off (1, 60, 64, 0) }), block (512), block (512), block (512) },
+          "on 1/60/100@0 | - | - | - | - | - | off 1/60/64@416 | -" },
 
-        {"flush carrying a note-on",
-         "a DAW flushing parameters",
-         48000,
-         512,
-         {flush ({on (1, 60, 100, 0)}), block (512, {off (1, 60, 64, 10)}), block (512), block (512),
-          block (512)},
-         "on 1/60/100@0 | - | - | off 1/60/64@426 | -"},
+        { "flush carrying a note-on",
+          "a DAW flushing parameters",
+          48000,
+          512,
+          { flush ({ on (1, 60, 100, 0) }), block (512, { off (1, 60, 64, 10) }), block (512), block (512),
+            block (512) },
+          "on 1/60/100@0 | - | - | off 1/60/64@426 | -" },
 
-        {"flush without events",
-         "a DAW flushing parameters",
-         48000,
-         512,
-         {block (512, {on (1, 60, 100, 0)}), flush(), block (512, {off (1, 60, 64, 0)}), block (512),
-          block (512), block (512)},
-         "on 1/60/100@0 | - | - | - | off 1/60/64@416 | -"},
+        { "flush without events",
+          "a DAW flushing parameters",
+          48000,
+          512,
+          { block (512, { on (1, 60, 100, 0) }), flush(), block (512, { off (1, 60, 64, 0) }), block (512), block (512),
+            block (512) },
+          "on 1/60/100@0 | - | - | - | off 1/60/64@416 | -" },
 
-        {"more than 2,048 output events in one block",
-         "a MIDI file that strikes every key",
-         48000,
-         512,
-         {block (512, everyKey()), block (512, tenControllersThenAllNotesOff()), block (512)},
-         "2048 events: 2048 on, 0 off, 0 cc | 2048 events: 0 on, 2038 off, 10 cc | 11 events: 0 on, 10 off, "
-         "1 cc"},
+        { "more than 2,048 output events in one block",
+          "a MIDI file that strikes every key",
+          48000,
+          512,
+          { block (512, everyKey()), block (512, tenControllersThenAllNotesOff()), block (512) },
+          "2048 events: 2048 on, 0 off, 0 cc | 2048 events: 0 on, 2038 off, 10 cc | 11 events: 0 on, 10 off, "
+          "1 cc" },
 
-        {"bus arrangements: its own, then more output buses than it has",
-         "a host that tries a layout of its own",
-         48000,
-         512,
-         {arrangeOutputs (1), arrangeOutputs (2), block (512, {on (1, 60, 100, 0)})},
-         "accepted | refused | on 1/60/100@0"},
+        { "bus arrangements: its own, then more output buses than it has",
+          "a host that tries a layout of its own",
+          48000,
+          512,
+          { arrangeOutputs (1), arrangeOutputs (2), block (512, { on (1, 60, 100, 0) }) },
+          "accepted | refused | on 1/60/100@0" },
 
-        {"parameters listed to people: the plug-in's own, not one a controller",
-         "a host's generic editor and automation-lane picker",
-         48000,
-         512,
-         {listParameters},
-         "Enabled, Bypass"},
+        { "parameters listed to people: the plug-in's own, not one a controller",
+          "a host's generic editor and automation-lane picker",
+          48000,
+          512,
+          { listParameters },
+          "Enabled, Bypass" },
 
-        {"MPE: one key on several channels never merges",
-         "an MPE controller",
-         48000,
-         512,
-         {block (512, {on (2, 60, 100, 0)}), block (512, {off (2, 60, 64, 100), on (3, 60, 90, 110)}),
-          block (512), block (512), block (512)},
-         "on 2/60/100@0 | on 3/60/90@110 | - | - | off 2/60/64@4"},
+        { "MPE: one key on several channels never merges",
+          "an MPE controller",
+          48000,
+          512,
+          { block (512, { on (2, 60, 100, 0) }), block (512, { off (2, 60, 64, 100), on (3, 60, 90, 110) }),
+            block (512), block (512), block (512) },
+          "on 2/60/100@0 | on 3/60/90@110 | - | - | off 2/60/64@4" },
     };
 }
 
@@ -406,9 +400,9 @@ std::string run (const VST3::Hosting::Module& module, const Row& row)
                 plugin.setBypass (false);
                 break;
             case Step::Kind::arrangeOutputs:
-                output += std::string (output.empty() ? "" : " | ") +
-                          (plugin.arrangeOutputBuses (step.numSamples) == Steinberg::kResultTrue ? "accepted"
-                                                                                                 : "refused");
+                output +=
+                    std::string (output.empty() ? "" : " | ")
+                    + (plugin.arrangeOutputBuses (step.numSamples) == Steinberg::kResultTrue ? "accepted" : "refused");
                 break;
             case Step::Kind::listParameters:
                 for (const auto& title : plugin.listedParameterTitles())
@@ -442,10 +436,9 @@ int runRows (const VST3::Hosting::Module& module, const std::string& only)
         }
 
         const auto passed = actual == row.expected;
-        std::cout << (passed ? "[  OK  ] " : "[FAILED] ") << row.name << " (" << row.imitates << ")"
-                  << std::endl;
+        std::cout << (passed ? "[  OK  ] " : "[FAILED] ") << row.name << " (" << row.imitates << ")" << std::endl;
 
-        if (!passed)
+        if (! passed)
         {
             std::cout << "    expected: " << row.expected << "\n    actual:   " << actual << "\n";
             ++failures;
@@ -462,17 +455,16 @@ int runRows (const VST3::Hosting::Module& module, const std::string& only)
 int runRace (const VST3::Hosting::Module& module)
 {
     RawPlugin plugin (module, 48000, 512);
-    std::atomic<bool> done{false};
-    std::atomic<int> blocks{0};
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
 
     std::thread audio (
         [&]
         {
-            for (int i = 0; !done.load(); ++i)
+            for (int i = 0; ! done.load(); ++i)
             {
                 const auto note = 36 + i % 48;
-                plugin.process (
-                    512, {on (1, note, 100, 0), off (1, note, 64, 300), on (1 + i % 16, note, 90, 301)});
+                plugin.process (512, { on (1, note, 100, 0), off (1, note, 64, 300), on (1 + i % 16, note, 90, 301) });
                 blocks.fetch_add (1);
             }
         });
@@ -512,7 +504,7 @@ int runSizes (const VST3::Hosting::Module& module)
 
     int failures = 0;
 
-    for (const auto scale : {1.0f, 1.25f, 1.5f, 1.75f, 2.0f})
+    for (const auto scale : { 1.0f, 1.25f, 1.5f, 1.75f, 2.0f })
     {
         scaling->setContentScaleFactor (scale);
         int checked = 0, moved = 0;
@@ -531,15 +523,15 @@ int runSizes (const VST3::Hosting::Module& module)
             if (again.getWidth() != answer.getWidth() || again.getHeight() != answer.getHeight())
             {
                 if (moved++ == 0)
-                    example = std::to_string (answer.getWidth()) + " x " + std::to_string (answer.getHeight()) +
-                              " became " + std::to_string (again.getWidth()) + " x " +
-                              std::to_string (again.getHeight());
+                    example = std::to_string (answer.getWidth()) + " x " + std::to_string (answer.getHeight())
+                              + " became " + std::to_string (again.getWidth()) + " x "
+                              + std::to_string (again.getHeight());
             }
         }
 
         std::cout << (moved == 0 ? "[  OK  ] " : "[FAILED] ") << "scale " << scale << ": " << checked
-                  << " sizes checked twice, " << moved << " answers moved" << (example.empty() ? "" : " (")
-                  << example << (example.empty() ? "" : ")") << std::endl;
+                  << " sizes checked twice, " << moved << " answers moved" << (example.empty() ? "" : " (") << example
+                  << (example.empty() ? "" : ")") << std::endl;
         failures += moved == 0 ? 0 : 1;
     }
 

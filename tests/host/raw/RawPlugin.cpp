@@ -19,12 +19,12 @@ namespace
 // the one prepared, which some hosts send, is the plug-in's problem and never the test's.
 constexpr int32 bufferSamples = 8192;
 
-template <typename Interface> IPtr<Interface> queryFrom (FUnknown* object)
+template <typename Interface>
+IPtr<Interface> queryFrom (FUnknown* object)
 {
     Interface* result = nullptr;
 
-    if (object == nullptr ||
-        object->queryInterface (Interface::iid, reinterpret_cast<void**> (&result)) != kResultOk)
+    if (object == nullptr || object->queryInterface (Interface::iid, reinterpret_cast<void**> (&result)) != kResultOk)
         return {};
 
     return owned (result);
@@ -32,7 +32,7 @@ template <typename Interface> IPtr<Interface> queryFrom (FUnknown* object)
 
 int toMidiValue (float normalised)
 {
-    return (int)std::lround (normalised * 127.0f);
+    return (int) std::lround (normalised * 127.0f);
 }
 } // namespace
 
@@ -74,10 +74,9 @@ RawPlugin::RawPlugin (const VST3::Hosting::Module& module, double sampleRate, in
 
     for (int32 i = 0; i < controller->getParameterCount(); ++i)
     {
-        Vst::ParameterInfo info{};
+        Vst::ParameterInfo info {};
 
-        if (controller->getParameterInfo (i, info) == kResultOk &&
-            (info.flags & Vst::ParameterInfo::kIsBypass) != 0)
+        if (controller->getParameterInfo (i, info) == kResultOk && (info.flags & Vst::ParameterInfo::kIsBypass) != 0)
             bypassId = info.id;
     }
 
@@ -101,10 +100,9 @@ std::vector<std::string> RawPlugin::listedParameterTitles() const
 
     for (int32 i = 0; i < controller->getParameterCount(); ++i)
     {
-        Vst::ParameterInfo info{};
+        Vst::ParameterInfo info {};
 
-        if (controller->getParameterInfo (i, info) == kResultOk &&
-            (info.flags & Vst::ParameterInfo::kIsHidden) == 0)
+        if (controller->getParameterInfo (i, info) == kResultOk && (info.flags & Vst::ParameterInfo::kIsHidden) == 0)
             titles.push_back (VST3::StringConvert::convert (info.title));
     }
 
@@ -133,7 +131,7 @@ RawPlugin::~RawPlugin()
 
 void RawPlugin::setup (double sampleRate, int maxBlockSize)
 {
-    Vst::ProcessSetup processSetup{Vst::kRealtime, Vst::kSample32, maxBlockSize, sampleRate};
+    Vst::ProcessSetup processSetup { Vst::kRealtime, Vst::kSample32, maxBlockSize, sampleRate };
     processor->setupProcessing (processSetup);
     data.prepare (*component, bufferSamples, Vst::kSample32);
 
@@ -156,7 +154,7 @@ tresult RawPlugin::arrangeOutputBuses (int numBuses)
     processor->setProcessing (false);
     component->setActive (false);
 
-    std::vector<Vst::SpeakerArrangement> outputs ((size_t)numBuses, Vst::SpeakerArr::kStereo);
+    std::vector<Vst::SpeakerArrangement> outputs ((size_t) numBuses, Vst::SpeakerArr::kStereo);
     const auto result = processor->setBusArrangements (nullptr, 0, outputs.data(), numBuses);
 
     component->setActive (true);
@@ -222,7 +220,7 @@ std::vector<MidiEvent> RawPlugin::run (int numSamples, bool withBuses, const std
     auto* inputs = data.inputs;
     auto* outputs = data.outputs;
 
-    if (!withBuses)
+    if (! withBuses)
     {
         data.numInputs = data.numOutputs = 0;
         data.inputs = data.outputs = nullptr;
@@ -250,11 +248,10 @@ void RawPlugin::addInput (const MidiEvent& event)
         auto mapping = queryFrom<Vst::IMidiMapping> (controller);
         Vst::ParamID id = Vst::kNoParamId;
 
-        if (mapping == nullptr ||
-            mapping->getMidiControllerAssignment (0, (int16)(event.channel - 1),
-                                                  (Vst::CtrlNumber)event.number, id) != kResultTrue)
-            throw std::runtime_error ("the plug-in maps no parameter to controller " +
-                                      std::to_string (event.number));
+        if (mapping == nullptr
+            || mapping->getMidiControllerAssignment (0, (int16) (event.channel - 1), (Vst::CtrlNumber) event.number, id)
+                   != kResultTrue)
+            throw std::runtime_error ("the plug-in maps no parameter to controller " + std::to_string (event.number));
 
         int32 queueIndex = 0, pointIndex = 0;
 
@@ -264,24 +261,24 @@ void RawPlugin::addInput (const MidiEvent& event)
         return;
     }
 
-    Vst::Event e{};
+    Vst::Event e {};
     e.busIndex = 0;
     e.sampleOffset = event.offset;
 
     if (event.kind == MidiEvent::Kind::noteOn)
     {
         e.type = Vst::Event::kNoteOnEvent;
-        e.noteOn.channel = (int16)(event.channel - 1);
-        e.noteOn.pitch = (int16)event.number;
-        e.noteOn.velocity = (float)event.value / 127.0f;
+        e.noteOn.channel = (int16) (event.channel - 1);
+        e.noteOn.pitch = (int16) event.number;
+        e.noteOn.velocity = (float) event.value / 127.0f;
         e.noteOn.noteId = -1;
     }
     else
     {
         e.type = Vst::Event::kNoteOffEvent;
-        e.noteOff.channel = (int16)(event.channel - 1);
-        e.noteOff.pitch = (int16)event.number;
-        e.noteOff.velocity = (float)event.value / 127.0f;
+        e.noteOff.channel = (int16) (event.channel - 1);
+        e.noteOff.pitch = (int16) event.number;
+        e.noteOff.velocity = (float) event.value / 127.0f;
         e.noteOff.noteId = -1;
     }
 
@@ -294,7 +291,7 @@ std::vector<MidiEvent> RawPlugin::takeOutput()
 
     for (int32 i = 0; i < outputEvents.getEventCount(); ++i)
     {
-        Vst::Event e{};
+        Vst::Event e {};
 
         if (outputEvents.getEvent (i, e) != kResultOk)
             continue;
@@ -302,18 +299,18 @@ std::vector<MidiEvent> RawPlugin::takeOutput()
         switch (e.type)
         {
             case Vst::Event::kNoteOnEvent:
-                result.push_back ({MidiEvent::Kind::noteOn, e.noteOn.channel + 1, e.noteOn.pitch,
-                                   toMidiValue (e.noteOn.velocity), e.sampleOffset});
+                result.push_back ({ MidiEvent::Kind::noteOn, e.noteOn.channel + 1, e.noteOn.pitch,
+                                    toMidiValue (e.noteOn.velocity), e.sampleOffset });
                 break;
 
             case Vst::Event::kNoteOffEvent:
-                result.push_back ({MidiEvent::Kind::noteOff, e.noteOff.channel + 1, e.noteOff.pitch,
-                                   toMidiValue (e.noteOff.velocity), e.sampleOffset});
+                result.push_back ({ MidiEvent::Kind::noteOff, e.noteOff.channel + 1, e.noteOff.pitch,
+                                    toMidiValue (e.noteOff.velocity), e.sampleOffset });
                 break;
 
             case Vst::Event::kLegacyMIDICCOutEvent:
-                result.push_back ({MidiEvent::Kind::controller, e.midiCCOut.channel + 1,
-                                   e.midiCCOut.controlNumber, e.midiCCOut.value, e.sampleOffset});
+                result.push_back ({ MidiEvent::Kind::controller, e.midiCCOut.channel + 1, e.midiCCOut.controlNumber,
+                                    e.midiCCOut.value, e.sampleOffset });
                 break;
 
             default:

@@ -93,10 +93,10 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
 
     Steinberg::Vst::HostProcessData data;
-    Steinberg::Vst::EventList inputEvents{4096};
-    Steinberg::Vst::EventList outputEvents{4096};
-    Steinberg::Vst::ParameterChanges inputChanges{64};
-    Steinberg::Vst::ProcessContext context{};
+    Steinberg::Vst::EventList inputEvents { 4096 };
+    Steinberg::Vst::EventList outputEvents { 4096 };
+    Steinberg::Vst::ParameterChanges inputChanges { 64 };
+    Steinberg::Vst::ProcessContext context {};
 
     Steinberg::Vst::ParamID bypassId = Steinberg::Vst::kNoParamId;
     double pendingBypass = -1.0;

@@ -191,8 +191,8 @@ TEST_F (EditorScaleTest, OpensAtTheStoredScaleWhenItIsUsable)
         { nullptr, 1.0, 460, 330 },
         { R"({ "other": 1 })", 1.0, 460, 330 },
         { R"({ "scale": 1.5 })", 1.5, 690, 495 },
-        { R"({ "scale": 3.0 })", 1.0, 460, 330 },  // above the maximum: the default, not 200 %
-        { R"({ "scale": 0.3 })", 0.5, 230, 165 },  // below the minimum: the minimum
+        { R"({ "scale": 3.0 })", 1.0, 460, 330 },   // above the maximum: the default, not 200 %
+        { R"({ "scale": 0.3 })", 0.5, 230, 165 },   // below the minimum: the minimum
         { R"({ "scale": "1.5" })", 1.0, 460, 330 }, // not a number
         { R"({ "scale": true })", 1.0, 460, 330 },
         { R"({ "scale": -2 })", 1.0, 460, 330 },
@@ -615,7 +615,7 @@ TEST_F (EditorScaleTest, FailedWritesAreRetriedUntilTheyWork)
 
     auto& scaling = open();
     button().choose (1150);
-    remembered().stopTicking(); // only the ticks below: the change has just started the timer
+    remembered().stopTicking();                          // only the ticks below: the change has just started the timer
     EXPECT_EQ (size(), juce::Rectangle<int> (690, 495)); // the window changes regardless
 
     // A tick hands the write over; its failure comes back on the message thread.
@@ -694,9 +694,9 @@ TEST_F (EditorScaleTest, FocusOutlineOnlyForKeyboardFocus)
     EXPECT_FALSE (button().focusFromKeyboard());
 
     uiSize.focusGained (juce::Component::focusChangedByTabKey);
-    uiSize.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
-                                         0.0f, 0.0f, 0.0f, &uiSize, &uiSize, juce::Time::getCurrentTime(), {},
-                                         juce::Time::getCurrentTime(), 1, false));
+    uiSize.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                        0.0f, 0.0f, &uiSize, &uiSize, juce::Time::getCurrentTime(), {},
+                                        juce::Time::getCurrentTime(), 1, false));
     EXPECT_FALSE (button().focusFromKeyboard());
     uiSize.focusGained (juce::Component::focusChangedDirectly);
     EXPECT_FALSE (button().focusFromKeyboard());

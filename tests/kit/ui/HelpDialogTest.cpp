@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/HelpDialog.h"
 #include "ui/UrlOpener.h"
-#include "services/TelemetryClient.h"
+#include "services/ConsentStore.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,17 @@ TEST (HelpDialog, PanelHeaderAndBodyFollowTheDialogSize)
         { 460, 330, true, { 27, 27, 406, 276 }, { 340, 42, 68, 24 }, 232, 44, 20, 24, 4, { 37, 92, 386, 163 } },
         { 460, 330, false, { 27, 27, 406, 276 }, { 340, 42, 68, 24 }, 256, 44, 20, 24, 3, { 37, 92, 386, 163 } },
         { 700, 500, true, { 40, 40, 620, 420 }, { 567, 55, 68, 24 }, 435, 55, 24, 30, 4, { 50, 105, 600, 307 } },
-        { 2000, 1500, true, { 560, 410, 880, 680 }, { 1347, 425, 68, 24 }, 1215, 425, 24, 30, 4, { 570, 475, 860, 567 } },
+        { 2000,
+          1500,
+          true,
+          { 560, 410, 880, 680 },
+          { 1347, 425, 68, 24 },
+          1215,
+          425,
+          24,
+          30,
+          4,
+          { 570, 475, 860, 567 } },
         // The last width whose panel is compact, and the first that is not.
         { 619, 400, true, { 33, 33, 553, 334 }, { 493, 48, 68, 24 }, 385, 50, 20, 24, 4, { 43, 98, 533, 221 } },
         { 626, 400, true, { 33, 33, 560, 334 }, { 500, 48, 68, 24 }, 368, 48, 24, 30, 4, { 43, 98, 540, 221 } },
@@ -103,14 +113,21 @@ TEST (HelpDialog, PanelHeaderAndBodyFollowTheDialogSize)
         EXPECT_EQ (c.guide, buttons[3]->isVisible());
 
         for (int i = 0; i < c.icons; ++i)
-            EXPECT_EQ (Rect (c.firstIconX + i * c.iconStep, c.iconY, c.iconSize, c.iconSize), buttons[(size_t) i]->getBounds())
+            EXPECT_EQ (Rect (c.firstIconX + i * c.iconStep, c.iconY, c.iconSize, c.iconSize),
+                       buttons[(size_t) i]->getBounds())
                 << buttons[(size_t) i]->getName();
     }
 }
 
 TEST (HelpDialog, TheUpdateCardIsCompactInANarrowBodyAndWideInALargeOne)
 {
-    const struct { int width, height; Rect card; Rect link; int sectionsY; } cases[] = {
+    const struct
+    {
+        int width, height;
+        Rect card;
+        Rect link;
+        int sectionsY;
+    } cases[] = {
         { 460, 330, { 20, 20, 334, 90 }, { 32, 78, 138, 24 }, 134 },
         { 2000, 1500, { 20, 20, 808, 64 }, { 678, 40, 138, 24 }, 108 },
     };
@@ -159,14 +176,16 @@ TEST (HelpDialog, SectionRowsTakeTwoColumnsAndAdvanceByTheTallerText)
     const auto* last = f.findBlock ("Last");
     ASSERT_TRUE (shortLabel && shortText && tallLabel && tall && last);
 
-    EXPECT_EQ (juce::Rectangle<float> (20.0f, shortLabel->area.getY(), k - 12.0f, shortLabel->area.getHeight()), shortLabel->area);
+    EXPECT_EQ (juce::Rectangle<float> (20.0f, shortLabel->area.getY(), k - 12.0f, shortLabel->area.getHeight()),
+               shortLabel->area);
     EXPECT_EQ (k + 20.0f, shortText->area.getX());
     EXPECT_EQ (334.0f - k, shortText->area.getWidth());
     EXPECT_EQ (shortLabel->area.getY(), shortText->area.getY());
 
     ASSERT_GT (tall->area.getHeight(), 22.0f);
     EXPECT_EQ (shortLabel->area.getY() + 24.0f, tallLabel->area.getY()) << "a row of short lines advances by 24";
-    EXPECT_EQ (tallLabel->area.getY() + tall->area.getHeight() + 2.0f, last->area.getY()) << "a tall row by its height + 2";
+    EXPECT_EQ (tallLabel->area.getY() + tall->area.getHeight() + 2.0f, last->area.getY())
+        << "a tall row by its height + 2";
     EXPECT_EQ (nullptr, f.findBlock ("")) << "an empty body is skipped";
 }
 
@@ -205,10 +224,11 @@ TEST (HelpDialog, McpBlockAndLinksAppearOnlyWhenConfigured)
     // Narrow body (text width 334 < 420): the tall card.
     const auto c = content.mcpCard.getY();
     EXPECT_EQ (Rect (20, c, 334, 88), content.mcpCard);
-    EXPECT_EQ (Rect (32, c + 28, 310, 18), content.instanceIdLabel.getBounds());
-    EXPECT_EQ (Rect (266, c + 56, 76, 24), content.copyIdButton.getBounds());
+    EXPECT_EQ (Rect (32, c + 28, 310, 18), content.instanceIdCard.label.getBounds());
+    EXPECT_EQ (Rect (266, c + 56, 76, 24), content.instanceIdCard.copyButton.getBounds());
     EXPECT_EQ (Rect (20, c + 96, 190, 24), content.mcpLink.getBounds());
-    EXPECT_TRUE (content.mcpLink.isVisible() && content.copyIdButton.isVisible() && content.instanceIdLabel.isVisible());
+    EXPECT_TRUE (content.mcpLink.isVisible() && content.instanceIdCard.copyButton.isVisible()
+                 && content.instanceIdCard.label.isVisible());
     EXPECT_NE (nullptr, f.findBlock ("Built with JUCE. Icons by the maker."));
     EXPECT_TRUE (content.extraLink.isVisible());
     EXPECT_EQ (content.extraLink.getY() + 32, content.noticesLink.getY());
@@ -222,14 +242,19 @@ TEST (HelpDialog, McpBlockAndLinksAppearOnlyWhenConfigured)
 
     Fixture plain;
     EXPECT_TRUE (plain.content().mcpCard.isEmpty());
-    EXPECT_FALSE (plain.content().mcpLink.isVisible() || plain.content().copyIdButton.isVisible()
-                  || plain.content().instanceIdLabel.isVisible() || plain.content().extraLink.isVisible());
+    EXPECT_FALSE (plain.content().mcpLink.isVisible() || plain.content().instanceIdCard.copyButton.isVisible()
+                  || plain.content().instanceIdCard.label.isVisible() || plain.content().extraLink.isVisible());
     EXPECT_NE (nullptr, plain.findBlock ("Built with JUCE."));
 }
 
 TEST (HelpDialog, EscapeClosesButModifiedEscapeGoesToTheViewport)
 {
-    const struct { const char* name; juce::ModifierKeys modifiers; bool closes; } cases[] = {
+    const struct
+    {
+        const char* name;
+        juce::ModifierKeys modifiers;
+        bool closes;
+    } cases[] = {
         { "Escape", {}, true },
         { "Shift+Escape", juce::ModifierKeys::shiftModifier, false },
         { "Ctrl+Escape", juce::ModifierKeys::ctrlModifier, false },
@@ -281,7 +306,7 @@ TEST (HelpDialog, TheToggleCallsBackAndTheSetterDoesNot)
 
     EXPECT_EQ (std::vector<bool> ({ false, true }), calls);
     EXPECT_EQ (juce::String ("Help improve Gadget"), toggle.getButtonText());
-    EXPECT_EQ (kelvor::TelemetryClient::getConsentDescription(), toggle.getTooltip());
+    EXPECT_EQ (kelvor::ConsentStore::getConsentDescription(), toggle.getTooltip());
 
     // Without a callback the toggle still changes.
     f.dialog->onTelemetryChanged = nullptr;
@@ -337,7 +362,7 @@ TEST (HelpDialog, CopyIdCopiesAndComesBackAfterTheDelay)
         SCOPED_TRACE ("open");
         Fixture f;
         f.dialog->setInstanceId (id);
-        auto& button = f.content().copyIdButton;
+        auto& button = f.content().instanceIdCard.copyButton;
 
         // Timed from before the click, so a slow machine can only make the label stay longer.
         const auto clickedAt = juce::Time::getMillisecondCounterHiRes();
@@ -352,16 +377,17 @@ TEST (HelpDialog, CopyIdCopiesAndComesBackAfterTheDelay)
         SCOPED_TRACE ("closed meanwhile");
         Fixture f;
         f.dialog->setInstanceId (id);
-        click (f.content().copyIdButton);
+        click (f.content().instanceIdCard.copyButton);
         f.dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return f.content().copyIdButton.getButtonText() == "Copy ID"; }, 10000));
+        EXPECT_TRUE (test::pumpMessagesUntil (
+            [&] { return f.content().instanceIdCard.copyButton.getButtonText() == "Copy ID"; }, 10000));
     }
 
     {
         SCOPED_TRACE ("destroyed meanwhile");
         Fixture f;
         f.dialog->setInstanceId (id);
-        click (f.content().copyIdButton);
+        click (f.content().instanceIdCard.copyButton);
         f.dialog.reset();
         test::pumpMessages (1500); // the pending reset finds nothing to call into
     }
@@ -369,8 +395,8 @@ TEST (HelpDialog, CopyIdCopiesAndComesBackAfterTheDelay)
     {
         SCOPED_TRACE ("no ID");
         Fixture f;
-        click (f.content().copyIdButton);
-        EXPECT_EQ (juce::String ("Copy ID"), f.content().copyIdButton.getButtonText());
+        click (f.content().instanceIdCard.copyButton);
+        EXPECT_EQ (juce::String ("Copy ID"), f.content().instanceIdCard.copyButton.getButtonText());
     }
 }
 
@@ -381,11 +407,11 @@ TEST (HelpDialog, CopyIdPutsTheIdOnTheClipboardOnScreen)
 
     Fixture f;
     juce::SystemClipboard::copyTextToClipboard ("before");
-    click (f.content().copyIdButton);
+    click (f.content().instanceIdCard.copyButton);
     EXPECT_EQ (juce::String ("before"), juce::SystemClipboard::getTextFromClipboard()) << "no ID, nothing copied";
 
     f.dialog->setInstanceId ("6f1c2d0e-0000-4000-8000-000000000001");
-    click (f.content().copyIdButton);
+    click (f.content().instanceIdCard.copyButton);
     EXPECT_EQ (juce::String ("6f1c2d0e-0000-4000-8000-000000000001"), juce::SystemClipboard::getTextFromClipboard());
 }
 

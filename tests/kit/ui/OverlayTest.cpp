@@ -13,8 +13,7 @@ namespace
 class Sheet : public Overlay
 {
 public:
-    explicit Sheet (Layer layer, bool closesOnEscape = true)
-        : Overlay (layer, {}, {})
+    explicit Sheet (Layer layer, bool closesOnEscape = true) : Overlay (layer, {}, {})
     {
         setClosesOnEscape (closesOnEscape);
         addAndMakeVisible (field);
@@ -70,12 +69,13 @@ TEST (Overlay, CardIsCentredInWhatTheMarginsLeave)
     const Case cases[] = {
         { { 0, 0, 460, 330 }, 8, 8, 200, 100, { 130, 115, 200, 100 } },
         { { 0, 0, 460, 330 }, 12, 4, 540, 300, { 12, 15, 436, 300 } }, // narrower than the card: the margins stay
-        { { 0, 0, 15, 7 }, 8, 8, 200, 100, { 8, 8, 0, 0 } },           // smaller than the margins: empty, never negative
+        { { 0, 0, 15, 7 }, 8, 8, 200, 100, { 8, 8, 0, 0 } }, // smaller than the margins: empty, never negative
         { { 10, 20, 100, 100 }, 0, 0, 50, 50, { 35, 45, 50, 50 } },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (c.card, Overlay::centreCard (c.area, c.marginX, c.marginY, c.maxWidth, c.maxHeight)) << c.area.toString();
+        EXPECT_EQ (c.card, Overlay::centreCard (c.area, c.marginX, c.marginY, c.maxWidth, c.maxHeight))
+            << c.area.toString();
 }
 
 TEST (Overlay, HigherLayersStayOnTopWhateverOpensLast)
@@ -170,7 +170,8 @@ TEST (Overlay, TabStaysInsideAndClosingGivesTheFocusBackOnScreen)
     // Tab from the overlay itself goes to its first control, Shift-Tab to its last; from there
     // the keys go round its controls and never reach the control beneath.
     auto* peer = s.parent.getPeer();
-    const juce::KeyPress tab (juce::KeyPress::tabKey), backTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    const juce::KeyPress tab (juce::KeyPress::tabKey),
+        backTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
     EXPECT_TRUE (peer->handleKeyPress (tab));
     EXPECT_TRUE (s.help.field.hasKeyboardFocus (true));
 

@@ -24,8 +24,10 @@ struct Scene
     juce::PopupMenu::Options optionsFor (juce::Rectangle<int> targetBounds)
     {
         target.setBounds (targetBounds);
-        return juce::PopupMenu::Options().withTargetComponent (&target).withMaximumNumColumns (1).withStandardItemHeight (
-            24);
+        return juce::PopupMenu::Options()
+            .withTargetComponent (&target)
+            .withMaximumNumColumns (1)
+            .withStandardItemHeight (24);
     }
 
     juce::Component parent;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SupportDialog.h"
 #include "fixtures/MakerServiceStandIn.h"
+#include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
 #include "support/ThreadTimes.h"
 #include "support/Wine.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace juce
 {
@@ -24,9 +26,10 @@ class SupportDialogTestAccess
 public:
     explicit SupportDialogTestAccess (kelvor::SupportDialog& d) : dialog (d) {}
 
-    juce::TextEditor& reply() { return dialog.replyEmailEditor; }
-    juce::TextEditor& problem() { return dialog.problemEditor; }
-    juce::ToggleButton& include() { return dialog.includeProjectToggle; }
+    // Found as a user finds them, by what a screen reader calls them.
+    juce::TextEditor& reply() { return find<juce::TextEditor> ("Reply email"); }
+    juce::TextEditor& problem() { return find<juce::TextEditor> ("What happened?"); }
+    juce::ToggleButton& include() { return find<juce::ToggleButton> (dialog.config.includeProjectLabel); }
     juce::TextButton& cancel() { return dialog.cancelButton; }
     juce::TextButton& send() { return dialog.sendButton; }
     const juce::String& status() const { return dialog.statusText; }
@@ -42,9 +45,27 @@ public:
 
     Geometry geometry()
     {
-        return { card(), cancel().getBounds(), send().getBounds(), dialog.replyLabelBounds, reply().getBounds(),
-                 dialog.problemLabelBounds, problem().getBounds(), include().getBounds(),
-                 dialog.privacyNoteBounds, dialog.statusBounds };
+        return { card(),
+                 cancel().getBounds(),
+                 send().getBounds(),
+                 dialog.replyLabelBounds,
+                 reply().getBounds(),
+                 dialog.problemLabelBounds,
+                 problem().getBounds(),
+                 include().getBounds(),
+                 dialog.privacyNoteBounds,
+                 dialog.statusBounds };
+    }
+
+    template <typename Type>
+    Type& find (const juce::String& title)
+    {
+        auto* found = test::findByAccessibleTitle<Type> (dialog, title);
+
+        if (found == nullptr)
+            throw std::runtime_error (("nothing called " + title).toStdString());
+
+        return *found;
     }
 
     std::vector<juce::Component*> inputs() { return { &reply(), &problem(), &include(), &send() }; }
@@ -96,7 +117,8 @@ protected:
         return config;
     }
 
-    void fillIn (const juce::String& email = "user@example.com", const juce::String& message = "Notes stop at the loop.")
+    void fillIn (const juce::String& email = "user@example.com",
+                 const juce::String& message = "Notes stop at the loop.")
     {
         access.reply().setText (email, false);
         access.problem().setText (message, false);
@@ -142,20 +164,10 @@ TEST_F (SupportDialogTest, ReplyAddressRule)
         const char* address;
         bool valid;
     } cases[] = {
-        { "a@b.c", true },
-        { "  a@b.c \t", true },
-        { "a b@c.d", true },
-        { "first.last@mail.example.org", true },
-        { "a@b@c.d", true },
-        { "", false },
-        { "    ", false },
-        { "@b.c", false },
-        { "ab.c", false },
-        { "a@.c", false },
-        { "a@bc", false },
-        { "a.b@c", false },
-        { "a@b.c.", false },
-        { "a@b.", false },
+        { "a@b.c", true },   { "  a@b.c \t", true }, { "a b@c.d", true }, { "first.last@mail.example.org", true },
+        { "a@b@c.d", true }, { "", false },          { "    ", false },   { "@b.c", false },
+        { "ab.c", false },   { "a@.c", false },      { "a@bc", false },   { "a.b@c", false },
+        { "a@b.c.", false }, { "a@b.", false },
     };
 
     dialog->open ({});
@@ -170,8 +182,9 @@ TEST_F (SupportDialogTest, ReplyAddressRule)
         pressSend();
 
         // A valid address lets validation go on to the (too short) description.
-        EXPECT_EQ (juce::String (c.valid ? "Describe the issue in at least 10 characters." : "Enter a valid reply email."),
-                   access.status());
+        EXPECT_EQ (
+            juce::String (c.valid ? "Describe the issue in at least 10 characters." : "Enter a valid reply email."),
+            access.status());
         EXPECT_TRUE (access.statusIsError());
         EXPECT_TRUE (inputsEnabled());
         EXPECT_EQ (juce::String (c.address), access.reply().getText()) << "the text stays as typed";
@@ -255,11 +268,11 @@ TEST_F (SupportDialogTest, TheRequestCarriesTheFormAndTheProduct)
     EXPECT_EQ (juce::String ("{\"format\":\"kelvor-plugin-project\"}"), body["project_json"].toString());
 
     // The machine the module was built for.
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     EXPECT_EQ (juce::String ("windows"), body["platform"].toString());
-   #elif JUCE_LINUX
+#elif JUCE_LINUX
     EXPECT_EQ (juce::String ("linux"), body["platform"].toString());
-   #endif
+#endif
 }
 
 TEST_F (SupportDialogTest, AProjectThatCannotBeCapturedStopsTheSend)
@@ -325,7 +338,8 @@ TEST_F (SupportDialogTest, SuccessLocksTheFormUntilItIsOpenedAgain)
         const char* reply;
         const char* status;
     } cases[] = {
-        { "with a reference", R"({"ok": true, "requestId": " SUP-42 ", "message": "Thanks"})", "Message sent. Reference: SUP-42" },
+        { "with a reference", R"({"ok": true, "requestId": " SUP-42 ", "message": "Thanks"})",
+          "Message sent. Reference: SUP-42" },
         { "without a reference", R"({"ok": true})", "Message sent." },
     };
 
@@ -376,7 +390,8 @@ TEST_F (SupportDialogTest, FailureKeepsEveryField)
         const char* expected;
     } cases[] = {
         { "temporary failure", 503, "", "KELVOR support is temporarily unavailable. Please try again." },
-        { "server's own words", 400, R"({"ok": false, "message": "Your address was refused."})", "Your address was refused." },
+        { "server's own words", 400, R"({"ok": false, "message": "Your address was refused."})",
+          "Your address was refused." },
     };
 
     dialog->projectJsonProvider = [] { return juce::String ("{}"); };
@@ -427,7 +442,8 @@ TEST_F (SupportDialogTest, UnreachableServiceIsShownAsAnError)
     offlineAccess.send().onClick();
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return offlineAccess.status() != "Sending securely..."; }, 10000));
 
-    EXPECT_EQ (juce::String ("Could not reach KELVOR support. Check your connection and try again."), offlineAccess.status());
+    EXPECT_EQ (juce::String ("Could not reach KELVOR support. Check your connection and try again."),
+               offlineAccess.status());
     EXPECT_TRUE (offlineAccess.statusIsError());
 }
 
@@ -440,7 +456,8 @@ TEST_F (SupportDialogTest, EscapeAndCancelKeepTheDraftForTheNextOpen)
     } cases[] = {
         { "Escape on the dialog", [] (SupportDialog& d, SupportDialogTestAccess&)
           { EXPECT_TRUE (d.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); } },
-        { "Escape in a field", [] (SupportDialog& d, SupportDialogTestAccess& a)
+        { "Escape in a field",
+          [] (SupportDialog& d, SupportDialogTestAccess& a)
           {
               // The field leaves Escape to the dialog.
               EXPECT_FALSE (a.problem().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
@@ -543,9 +560,13 @@ TEST_F (SupportDialogTest, GeometryFollowsTheLayoutAtAnySize)
 
         // A column squeezed to nothing may keep any position; only its size must be right.
         const std::pair<juce::Rectangle<int>, juce::Rectangle<int>> column[] = {
-            { wanted.replyLabel, actual.replyLabel }, { wanted.reply, actual.reply },
-            { wanted.problemLabel, actual.problemLabel }, { wanted.problem, actual.problem },
-            { wanted.include, actual.include }, { wanted.privacy, actual.privacy }, { wanted.status, actual.status },
+            { wanted.replyLabel, actual.replyLabel },
+            { wanted.reply, actual.reply },
+            { wanted.problemLabel, actual.problemLabel },
+            { wanted.problem, actual.problem },
+            { wanted.include, actual.include },
+            { wanted.privacy, actual.privacy },
+            { wanted.status, actual.status },
         };
 
         for (auto& [w, a] : column)
@@ -566,8 +587,17 @@ TEST_F (SupportDialogTest, GeometryFollowsTheLayoutAtAnySize)
     EXPECT_EQ (juce::Rectangle<int> (320, 286, 116, 30), base.send);
     EXPECT_EQ (juce::Rectangle<int> (236, 286, 76, 30), base.cancel);
 
-    for (auto [w, h] : { std::pair { 460, 330 }, { 536, 330 }, { 900, 700 }, { 535, 329 }, { 300, 200 },
-                         { 200, 114 }, { 200, 115 }, { 120, 60 }, { 16, 16 }, { 10, 10 }, { 0, 0 } })
+    for (auto [w, h] : { std::pair { 460, 330 },
+                         { 536, 330 },
+                         { 900, 700 },
+                         { 535, 329 },
+                         { 300, 200 },
+                         { 200, 114 },
+                         { 200, 115 },
+                         { 120, 60 },
+                         { 16, 16 },
+                         { 10, 10 },
+                         { 0, 0 } })
         check (w, h);
 
     for (int w = 0; w <= 620; w += 31)
@@ -596,8 +626,8 @@ TEST_F (SupportDialogTest, TheBackdropSwallowsClicks)
     // A click on the dimmed area does not close the dialog.
     const auto now = juce::Time::getCurrentTime();
     const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), outsideCard.toFloat(), {}, 0.0f,
-                                  0.0f, 0.0f, 0.0f, 0.0f, dialog.get(), dialog.get(), now, outsideCard.toFloat(), now, 1,
-                                  false);
+                                  0.0f, 0.0f, 0.0f, 0.0f, dialog.get(), dialog.get(), now, outsideCard.toFloat(), now,
+                                  1, false);
     dialog->mouseDown (click);
     dialog->mouseUp (click);
     EXPECT_TRUE (dialog->isVisible());
@@ -618,7 +648,8 @@ TEST_F (SupportDialogTest, PaintsTheDarkCardOverADimmedEditor)
 
     // The footer band keeps to the card's rounded corners: their outermost pixels show the
     // dimmed editor, as beside the card.
-    EXPECT_EQ (image.getPixelAt (card.getX() - 2, card.getBottom() - 1), image.getPixelAt (card.getX(), card.getBottom() - 1));
+    EXPECT_EQ (image.getPixelAt (card.getX() - 2, card.getBottom() - 1),
+               image.getPixelAt (card.getX(), card.getBottom() - 1));
     EXPECT_EQ (image.getPixelAt (card.getRight() + 1, card.getBottom() - 1),
                image.getPixelAt (card.getRight() - 1, card.getBottom() - 1));
 

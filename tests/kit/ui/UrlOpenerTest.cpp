@@ -11,7 +11,11 @@ TEST (UrlOpener, OpensOnlyWebAddresses)
     juce::StringArray opened;
     UrlOpener::ScopedHandler recorder ([&] (const juce::URL& url) { opened.add (url.toString (true)); });
 
-    const struct { const char* address; bool opens; } cases[] = {
+    const struct
+    {
+        const char* address;
+        bool opens;
+    } cases[] = {
         { "https://kelvor.example/terms/", true },
         { "http://kelvor.example/", true },
         { "HTTPS://kelvor.example/download/tarnel-1.4.0.zip", true },

@@ -39,8 +39,7 @@ TelemetryClient::Config makeClientConfig (const juce::String& welcomeVersion = "
 struct Fixture
 {
     explicit Fixture (TelemetryClient::Config config = makeClientConfig(), int width = 460, int height = 330)
-        : client (std::move (config)),
-          dialog (client, { description, termsUrl })
+        : client (std::move (config)), dialog (client, { description, termsUrl })
     {
         parent.setSize (width, height);
         parent.addChildComponent (dialog);
@@ -165,14 +164,14 @@ TEST_F (WelcomeDialogTest, AnUnwritableSettingsFolderStillLetsTheUserInAndLosesN
     ASSERT_TRUE (f.dialog.showIfNeeded());
 
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         test::FileLockout failing (file);
-       #else
+#else
         test::FailingWrites failing;
 
         if (! failing.isActive())
             GTEST_SKIP() << "writes cannot be made to fail here";
-       #endif
+#endif
 
         f.pressContinue();
         test::waitForSettingsWrites();
@@ -193,17 +192,15 @@ TEST_F (WelcomeDialogTest, AnUnwritableSettingsFolderStillLetsTheUserInAndLosesN
 
 TEST_F (WelcomeDialogTest, TheCardIsCentredCappedAndShrinksToALowDialog)
 {
-    const auto consent = TelemetryClient::getConsentDescription();
+    const auto consent = kelvor::ConsentStore::getConsentDescription();
 
-    const struct { int width, height; int cardX, cardWidth; } cases[] = {
-        { 460, 330, 12, 436 },
-        { 300, 330, 12, 276 },
-        { 564, 400, 12, 540 },
-        { 1000, 800, 230, 540 },
-        { 460, 140, 12, 436 },
-        { 460, 190, 12, 436 },
-        { 460, 60, 12, 436 },
-        { 20, 20, 12, 0 },
+    const struct
+    {
+        int width, height;
+        int cardX, cardWidth;
+    } cases[] = {
+        { 460, 330, 12, 436 }, { 300, 330, 12, 276 }, { 564, 400, 12, 540 }, { 1000, 800, 230, 540 },
+        { 460, 140, 12, 436 }, { 460, 190, 12, 436 }, { 460, 60, 12, 436 },  { 20, 20, 12, 0 },
     };
 
     for (auto& c : cases)
@@ -247,7 +244,11 @@ TEST_F (WelcomeDialogTest, TheCardIsCentredCappedAndShrinksToALowDialog)
 
 TEST_F (WelcomeDialogTest, ContinueIsRightAlignedAndTheLinkTakesAtMost144)
 {
-    const struct { int width; Rect continueButton, link; } cases[] = {
+    const struct
+    {
+        int width;
+        Rect continueButton, link;
+    } cases[] = {
         // Card 436 wide: inner 400, Continue 88 at its right, the link capped at 144.
         { 460, { 342, 0, 88, 28 }, { 30, 0, 144, 28 } },
         // Card 176: inner 140, the link gets the 52 left.
@@ -273,7 +274,7 @@ TEST_F (WelcomeDialogTest, TextsNamesAndTheTermsLink)
     Fixture f;
     EXPECT_EQ (juce::String ("Welcome to Gadget"), f.dialog.getName());
     EXPECT_EQ (juce::String ("Help improve Gadget"), f.dialog.getConsentToggle().getButtonText());
-    EXPECT_EQ (TelemetryClient::getConsentDescription(), f.dialog.getConsentToggle().getTooltip());
+    EXPECT_EQ (kelvor::ConsentStore::getConsentDescription(), f.dialog.getConsentToggle().getTooltip());
     EXPECT_EQ (juce::String ("Continue"), f.dialog.getContinueButton().getButtonText());
     EXPECT_EQ (juce::String ("Terms & Privacy"), f.dialog.getTermsLink().getButtonText());
 
@@ -281,8 +282,14 @@ TEST_F (WelcomeDialogTest, TextsNamesAndTheTermsLink)
     ASSERT_TRUE (test::deliverPostedMessages());
     EXPECT_EQ ((juce::StringArray { termsUrl }), opened);
 
-    const struct { const char* configured; const char* shown; } names[] = {
-        { "  Gadget  ", "Gadget" }, { "", "Product" }, { "   ", "Product" },
+    const struct
+    {
+        const char* configured;
+        const char* shown;
+    } names[] = {
+        { "  Gadget  ", "Gadget" },
+        { "", "Product" },
+        { "   ", "Product" },
     };
 
     for (auto& n : names)
