@@ -179,11 +179,14 @@ TEST_F (SeveralWindowsTest, TheUiSizeMenuChoosesWhileTheHostHoldsTheFocus)
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return hostsMainWindow.isShowing(); }, 5000));
     auto& hostsPeer = *hostsMainWindow.getPeer();
     // X takes the focus only once the window is mapped, which may come after it shows.
-    ASSERT_TRUE (test::pumpMessagesUntil ([&hostsPeer]
-    {
-        hostsPeer.grabFocus();
-        return hostsPeer.isFocused();
-    }, 5000)) << "the host's main window never got the focus";
+    ASSERT_TRUE (test::pumpMessagesUntil (
+        [&hostsPeer]
+        {
+            hostsPeer.grabFocus();
+            return hostsPeer.isFocused();
+        },
+        5000))
+        << "the host's main window never got the focus";
     test::pumpMessages (1000);
     ASSERT_TRUE (menuShown ("menu-focus-3-host-took-the-focus.png")) << "the menu closed when the host took the focus";
 
