@@ -41,7 +41,7 @@ add_library(kelvor_kit STATIC
 
 # On Linux the kit's exchanges drive libcurl themselves (see CurlTransfer.h).
 if(NOT WIN32)
-    target_sources(kelvor_kit PRIVATE kit/services/CurlTransfer.cpp)
+    target_sources(kelvor_kit PRIVATE kit/services/CurlTransfer.cpp kit/services/LoadedLibrary.cpp)
 endif()
 
 set_target_properties(kelvor_kit PROPERTIES

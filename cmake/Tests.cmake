@@ -63,6 +63,7 @@ tarnel_add_test(tarnel_kit_tests
     SOURCES
         tests/kit/AbortableRequestTest.cpp
         tests/kit/BoundedJsonTest.cpp
+        $<$<NOT:$<BOOL:${WIN32}>>:tests/kit/LoadedLibraryTest.cpp>
         tests/kit/SettingsStoreTest.cpp
         tests/kit/SettingsWriterTest.cpp
         tests/kit/TelemetryClientTest.cpp

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CurlTransfer.h"
+#include "LoadedLibrary.h"
 
 // The older protocol options are the fallback for a libcurl before 7.85.
 #define CURL_DISABLE_DEPRECATION 1
 #include <curl/curl.h>
 #include <dlfcn.h>
-#include <link.h>
 
 #include <chrono>
 #include <cstdint>
@@ -60,23 +60,7 @@ ExitGate& gate()
     loaded rather than by a global lookup. */
 void* findTlsFunction (const char* name)
 {
-    static void* const library = []() -> void*
-    {
-        void* found = nullptr;
-
-        dl_iterate_phdr (
-            [] (dl_phdr_info* info, size_t, void* result)
-            {
-                if (info->dlpi_name == nullptr || std::strstr (info->dlpi_name, "/libcrypto.so") == nullptr)
-                    return 0;
-
-                *static_cast<void**> (result) = dlopen (info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
-                return 1;
-            },
-            &found);
-
-        return found;
-    }();
+    static void* const library = openLoadedLibrary ("/libcrypto.so");
 
     return library != nullptr ? dlsym (library, name) : nullptr;
 }
