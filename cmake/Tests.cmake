@@ -138,6 +138,15 @@ elseif(TARNEL_LV2_BUNDLE)
     message(STATUS "lv2info not found: tarnel_lv2_info is not run")
 endif()
 
+# JUCE's helper describing the LV2 bundle at build time makes no network connection.
+find_program(TARNEL_STRACE strace)
+if(TARNEL_LV2_BUNDLE AND TARNEL_STRACE AND TARGET juce_lv2_helper)
+    add_test(NAME tarnel_lv2_description_offline
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/host/lv2/check-description-offline.sh"
+            "$<TARGET_FILE:juce_lv2_helper>" "${TARNEL_LV2_BUNDLE}")
+    set_tests_properties(tarnel_lv2_description_offline PROPERTIES LABELS host)
+endif()
+
 # The Standalone app where there is no display (tests/standalone).
 if(TARGET Tarnel_Standalone AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME tarnel_standalone_without_display

@@ -11,6 +11,14 @@ bool runsAsInstrument (juce::AudioProcessor::WrapperType type)
 {
     return type == juce::AudioProcessor::wrapperType_VST3 || type == juce::AudioProcessor::wrapperType_Standalone;
 }
+
+// JUCE's build helper creates the plug-in once to write the LV2 bundle's description; a build
+// machine is no place for an update check, which would reach for the network while building.
+bool isDescribingTheLv2Bundle (juce::AudioProcessor::WrapperType type)
+{
+    return type == juce::AudioProcessor::wrapperType_LV2
+           && juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName() == "juce_lv2_helper";
+}
 } // namespace
 
 TarnelProcessor::TarnelProcessor() : TarnelProcessor (ProductInfo::serviceBaseUrl) {}
@@ -29,7 +37,8 @@ TarnelProcessor::TarnelProcessor (const juce::String& baseUrl)
         engine.setOutputLimit (2048);
 
     // The check runs on the checker's own thread; construction never waits for the network.
-    updateChecker.start();
+    if (! isDescribingTheLv2Bundle (wrapperType))
+        updateChecker.start();
 }
 
 TarnelProcessor::~TarnelProcessor() = default;

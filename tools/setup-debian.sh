@@ -21,6 +21,7 @@ packages=(
     iproute2 iptables python3  # the network conditions test
     ardour jackd2 lilv-utils python3-jack-client
     liblilv-dev lv2-dev  # the LV2 raw host (tests/host/lv2)
+    strace  # watches the LV2 description helper for network connections (tests/host/lv2)
     dpkg-dev  # dpkg-shlibdeps, for the Debian package's dependencies
     lintian   # judges the Debian package in its test
     diffoscope-minimal  # shows what differs when a rebuild is not the same bytes (tools/test.sh)
