@@ -37,13 +37,14 @@ TEST (LoadedLibrary, SearchesWhileAnotherThreadLoadsLibraries)
     {
         std::atomic<bool> searching { true };
 
-        std::thread loader ([&searching]
-        {
-            // A library of glibc's that nothing here links, so each round maps it anew.
-            while (searching.load())
-                if (void* library = dlopen ("libthread_db.so.1", RTLD_LAZY | RTLD_LOCAL))
-                    dlclose (library);
-        });
+        std::thread loader (
+            [&searching]
+            {
+                // A library of glibc's that nothing here links, so each round maps it anew.
+                while (searching.load())
+                    if (void* library = dlopen ("libthread_db.so.1", RTLD_LAZY | RTLD_LOCAL))
+                        dlclose (library);
+            });
 
         for (int round = 0; round < 3000; ++round)
             if (void* curl = kelvor::openLoadedLibrary ("/libcurl.so"))
