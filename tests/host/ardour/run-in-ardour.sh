@@ -8,6 +8,16 @@
 # Usage: run-in-ardour.sh path/to/Tarnel.vst3 [path/to/Tarnel.lv2]
 set -euo pipefail
 
+# JACK lists its servers in a registry in /dev/shm that every process of the user shares. A
+# server killed earlier leaves its entry behind, and once the registry is full no server starts
+# ("Too many servers already active"). Where it may, the test runs with a /dev/shm of its own.
+if [ -z "${TARNEL_ARDOUR_OWN_SHM:-}" ] && unshare --mount --propagation private true 2> /dev/null; then
+    TARNEL_ARDOUR_OWN_SHM=1 exec unshare --mount --propagation private "$0" "$@"
+fi
+if [ "${TARNEL_ARDOUR_OWN_SHM:-}" = 1 ]; then
+    mount -t tmpfs tarnel-ardour-shm /dev/shm || echo "a /dev/shm of its own could not be mounted; JACK shares the user's"
+fi
+
 bundle="$(realpath "${1:?usage: run-in-ardour.sh Tarnel.vst3 [Tarnel.lv2]}")"
 lv2_bundle="${2:+$(realpath "$2")}"
 here="$(cd "$(dirname "$0")" && pwd)"

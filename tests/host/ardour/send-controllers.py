@@ -21,8 +21,10 @@ lock = threading.Lock()
 @client.set_process_callback
 def process(frames):
     port.clear_buffer()
+    # One change a period at most, however late this script's thread queues them: a host
+    # keeps one value per controller per period.
     with lock:
-        while pending:
+        if pending:
             port.write_midi_event(0, pending.pop(0))
 
 
