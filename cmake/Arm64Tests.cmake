@@ -52,3 +52,7 @@ endif()
 # the settings lock or as one of several processes writing at once; the MIDI file tool) start it
 # under qemu as well: qemu does not follow exec.
 target_compile_definitions(tarnel_test_support PUBLIC TARNEL_TEST_EMULATOR="${TARNEL_QEMU_AARCH64}")
+
+# qemu's user mode can hang a child forked from a process with threads, in qemu itself; the
+# kit's one test that forks says so and skips.
+set_property(TEST tarnel_kit_tests APPEND PROPERTY ENVIRONMENT "TARNEL_UNDER_QEMU=1")

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -30,6 +31,9 @@ TEST (LoadedLibrary, FindsALoadedLibraryAndNeverLoadsOne)
 // The race runs in a child process, which is killed if it has not finished in time.
 TEST (LoadedLibrary, SearchesWhileAnotherThreadLoadsLibraries)
 {
+    if (std::getenv ("TARNEL_UNDER_QEMU") != nullptr)
+        GTEST_SKIP() << "qemu's user mode can hang a child forked from a process with threads";
+
     const auto child = fork();
     ASSERT_NE (child, -1);
 
